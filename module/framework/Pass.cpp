@@ -1,0 +1,43 @@
+#include "framework/Pass.h"
+
+namespace Kelpin::Ogl {
+
+Pass::Pass(const ShaderStorage& storage, const ShaderSourceKeeper& program)
+    : Pass(storage, storage.MakeShader(program)) {}
+
+Pass::Pass(const ShaderStorage& storage, const ShaderSources& program) : Pass(storage, storage.MakeShader(program)) {}
+
+Pass::Pass(const ShaderStorage& storage, BuiltinProgram program) : Pass(storage, storage.GetShaderProgram(program)) {}
+
+Pass::Pass(const ShaderStorage& storage, ShaderProgram& program) : storage_(storage), program_(program) {}
+
+FramePtr Pass::Rgba(const DataVideoPtr& input) const { return input->FrameData()->ConvertToRGBA(storage_); }
+
+Pass& Pass::Bind(std::string_view sampler, FramePtr frame, bool wholeTexels) {
+    program_.Uniform(sampler, static_cast<int>(inputs_.size()));
+    inputs_.push_back({std::move(frame), wholeTexels});
+    return *this;
+}
+
+void Pass::DrawInto(const Frame& target, const Quad& mesh) const {
+    const Texture& targetTexture = target.GetFirstTexture();
+    storage_.FBO().Attach(targetTexture);
+    for (std::size_t unit = 0; unit < inputs_.size(); ++unit) {
+        Texture& texture = inputs_[unit].frame->GetFirstTexture();
+        // Whole texels land on whole texels only when the sizes agree.
+        if (inputs_[unit].wholeTexels && texture.Width() == targetTexture.Width() &&
+            texture.Height() == targetTexture.Height()) {
+            texture.Tweak(Texture::Params::Nearest());
+        }
+        texture.Use(static_cast<int>(unit));
+    }
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {
+    storage.FBO().Attach(target.GetFirstTexture());
+    picture.Draw(storage.Quad(), storage, opacity);
+}
+
+}  // namespace Kelpin::Ogl

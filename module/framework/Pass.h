@@ -1,0 +1,60 @@
+#pragma once
+// Pass: one draw of one program, the steps every effect shares. It converts and binds the inputs to
+// units 0, 1, ... in the order they are named, sets uniforms, attaches the target and draws.
+//
+//     Pass(storage, program).PerPixel("tex", src).Uniform("intensity", 0.5F).DrawInto(*dst);
+//
+// PerPixel is for inputs read only at whole texels, which then sample with nearest filtering
+// (cheaper, and the same picture); Sampled is for inputs read between texels. OpenGL thread.
+
+#include <string_view>
+#include <vector>
+
+#include "ogl/DataVideoOGL.h"
+#include "ogl/ShaderStorage.h"
+
+namespace Kelpin::Ogl {
+
+class Pass {
+public:
+    Pass(const ShaderStorage& storage, const ShaderSourceKeeper& program);
+    Pass(const ShaderStorage& storage, const ShaderSources& program);
+    Pass(const ShaderStorage& storage, BuiltinProgram program);
+    Pass(const ShaderStorage& storage, ShaderProgram& program);
+
+    Pass& PerPixel(std::string_view sampler, const DataVideoPtr& input) { return Bind(sampler, Rgba(input), true); }
+    Pass& PerPixel(std::string_view sampler, const FramePtr& frame) { return Bind(sampler, frame, true); }
+    Pass& Sampled(std::string_view sampler, const DataVideoPtr& input) { return Bind(sampler, Rgba(input), false); }
+    Pass& Sampled(std::string_view sampler, const FramePtr& frame) { return Bind(sampler, frame, false); }
+
+    template <class T>
+    Pass& Uniform(std::string_view name, const T& value) {
+        program_.Uniform(name, value);
+        return *this;
+    }
+
+    /// Draws the full-frame quad over the whole of `target`.
+    void DrawInto(const Frame& target) const { DrawInto(target, storage_.Quad()); }
+    void DrawInto(const Frame& target, const Quad& mesh) const;
+
+    const ShaderProgram& Program() const { return program_; }
+
+private:
+    struct Input {
+        FramePtr frame;
+        bool wholeTexels;
+    };
+
+    FramePtr Rgba(const DataVideoPtr& input) const;
+    Pass& Bind(std::string_view sampler, FramePtr frame, bool wholeTexels);
+
+    const ShaderStorage& storage_;
+    ShaderProgram& program_;
+    std::vector<Input> inputs_;
+};
+
+/// Draws `picture` over `target` with opacity `opacity` (nothing at 0): the blend back of effects
+/// that mix their result with their input by an intensity.
+void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage);
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,95 @@
+// The module's only export, and the table of what it registers, in the application's order.
+#include <memory>
+#include <span>
+#include <variant>
+
+#include "effects/color/SimpleColorEffects.h"
+#include "effects/filters/EffectGaussianBlur.h"
+#include "framework/ColorSpaceConverter.h"
+#include "framework/EffectWrapper.h"
+#include "settings/framework/FrameworkSettings.h"
+#include "transitions/mixing/MixingTransitions.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+using Proc::IEffectFactory;
+
+/// Builds algorithm A with default settings and wraps it for the application.
+template <class A>
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeOneInput(const boost::intrusive_ptr<IEffectFactory>& factory) {
+    return Proc::MakeOneInputWrapper(factory, std::make_shared<A>());
+}
+
+template <class A>
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeTwoInput(const boost::intrusive_ptr<IEffectFactory>& factory,
+                                                               const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+    return Proc::MakeTwoInputWrapper(factory, std::make_shared<A>());
+}
+
+template <class A>
+boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intrusive_ptr<IEffectFactory>& factory) {
+    return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
+}
+
+struct Registration {
+    const std::string& classId;
+    std::variant<Proc::OneInputEffectFactory, Proc::TwoInputEffectFactory, Proc::VarInputEffectFactory> factory;
+};
+
+/// One input: the algorithm A registered for settings class S.
+template <class S, class A>
+Registration OneInput() {
+    return {S::CLASS_ID, &MakeOneInput<A>};
+}
+template <class S, class A>
+Registration TwoInput() {
+    return {S::CLASS_ID, &MakeTwoInput<A>};
+}
+template <class S>
+Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
+    return {S::CLASS_ID, factory};
+}
+
+using namespace Proc;  // NOLINT(google-build-using-namespace): the table names settings classes
+
+const std::vector<Registration>& Registrations() {
+    static const std::vector<Registration> table{
+        OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
+        OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
+        OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
+        OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
+        OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
+        TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsTransitionZoom, TransitionZoom>(),
+    };
+    return table;
+}
+
+}  // namespace
+}  // namespace Kelpin::Ogl
+
+extern "C" __attribute__((visibility("default"))) void Registrator(Kelpin::Proc::IEffectRegistry* registry) {
+    for (const auto& row : Kelpin::Ogl::Registrations()) {
+        std::visit(
+            [&](auto factory) {
+                using Factory = decltype(factory);
+                if constexpr (std::is_same_v<Factory, Kelpin::Proc::OneInputEffectFactory>) {
+                    registry->RegisterOneInputEffect(row.classId, Kelpin::Proc::ImplNames::OGL, factory);
+                } else if constexpr (std::is_same_v<Factory, Kelpin::Proc::TwoInputEffectFactory>) {
+                    registry->RegisterTwoInputEffect(row.classId, Kelpin::Proc::ImplNames::OGL, factory);
+                } else {
+                    registry->RegisterVarInputEffect(row.classId, Kelpin::Proc::ImplNames::OGL, factory);
+                }
+            },
+            row.factory);
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// DataVideoOGL: a GPU video frame as the application sees it. Its picture is made by the task
+// attached to it, which the GL manager runs after the tasks of the frames it depends on. A task
+// that throws, or leaves a GL error, fails its frame and every frame that depends on it; reading
+// such a frame rethrows the exception on the reader's thread. Any thread may use the object.
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "ogl/Frame.h"
+#include "ogl/Task.h"
+#include "proc/Data.h"
+
+namespace Kelpin::Ogl {
+
+class DataVideoOGL final : public RefCounted<Proc::DataVideoBase<Proc::IDataVideo>> {
+public:
+    /// A frame of that format whose picture a task will make.
+    static boost::intrusive_ptr<DataVideoOGL> Create(const Conf::ColorSpace& colorSpace, PixFmt format,
+                                                     const Conf::FrameInfo& info);
+    /// A frame holding these pixels (rows tightly packed, row 0 at the top), uploaded on the
+    /// OpenGL thread. Formats 2, 26 (bytes) and 207 (half floats).
+    static boost::intrusive_ptr<DataVideoOGL> Upload(const Conf::ColorSpace& colorSpace, PixFmt format,
+                                                     const Conf::FrameInfo& info, std::vector<uint8_t> pixels);
+
+    Conf::ColorSpace GetColorSpace() const override { return frame_->GetColorSpace(); }
+    PixFmt GetPixelFormat() const override { return frame_->GetPixelFormat(); }
+    Conf::FrameInfo GetFrameInfo() const override { return frame_->GetFrameInfo(); }
+
+    /// This frame's task runs after `input` is complete; a failed input fails this frame.
+    void AddDependency(const boost::intrusive_ptr<DataVideoOGL>& input);
+    /// Makes `task` the one that fills this frame and queues it.
+    void AttachTask(const OglTaskPtr& task);
+
+    /// The frame. Its contents are complete once Wait() returned.
+    const FramePtr& FrameData() const { return frame_; }
+
+    /// Blocks until the picture is complete; rethrows the failure of its task.
+    void Wait();
+    /// The picture as 8-bit RGBA, or as float RGBA, row 0 first. Blocks; rethrows a failure.
+    std::vector<uint8_t> DownloadRGBA8();
+    std::vector<float> DownloadRGBAFloat();
+
+    /// Runs the task if it has not run. OpenGL thread.
+    void Complete(const ShaderStorage& storage);
+
+private:
+    enum class State { Pending, Done, Failed };
+
+    explicit DataVideoOGL(FramePtr frame) : frame_(std::move(frame)) {}
+
+    FramePtr frame_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    State state_ = State::Pending;
+    bool running_ = false;
+    std::exception_ptr failure_;
+    OglTaskPtr task_;
+    std::vector<boost::intrusive_ptr<DataVideoOGL>> dependencies_;
+};
+
+using DataVideoPtr = boost::intrusive_ptr<DataVideoOGL>;
+
+}  // namespace Kelpin::Ogl

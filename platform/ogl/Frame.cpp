@@ -1,0 +1,86 @@
+#include "ogl/Frame.h"
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "ogl/EnableState.h"
+#include "ogl/ShaderStorage.h"
+
+namespace Kelpin::Ogl {
+
+GLenum InternalFormatOf(PixFmt format) {
+    switch (format) {
+        case PixFmt::RGB:
+            return GL_RGB8;
+        case PixFmt::RGBA:
+            return GL_RGBA8;
+        case PixFmt::RGBAHalf:
+            return GL_RGBA16F;
+        default:
+            throw std::invalid_argument(
+                fmt::format("Pixel format {} is not a frame format", static_cast<uint32_t>(format)));
+    }
+}
+
+FramePtr Frame::Create() { return new Frame(); }
+
+FramePtr Frame::CreateIntermediate(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
+    FramePtr frame = Create();
+    frame->Allocate(colorSpace, format, info);
+    return frame;
+}
+
+void Frame::SetFormat(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
+    colorSpace_ = colorSpace;
+    format_ = format;
+    info_ = info;
+}
+
+void Frame::Allocate(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
+    const GLenum internalFormat = InternalFormatOf(format);
+    const bool same = IsAllocated() && textures_.front()->Width() == info.width &&
+                      textures_.front()->Height() == info.height && textures_.front()->InternalFormat() == internalFormat;
+    if (!same) {
+        textures_ = {Texture::Create(info.width, info.height, internalFormat)};
+    }
+    SetFormat(colorSpace, format, info);
+}
+
+FramePtr Frame::AllocateIntermediate() const { return CreateIntermediate(colorSpace_, format_, info_); }
+
+FramePtr Frame::ConvertToRGBA(const ShaderStorage& /*storage*/) {
+    // Every frame format is RGB or RGBA already.
+    return this;
+}
+
+FramePtr Frame::ConvertToRGB(const ShaderStorage& /*storage*/) { return this; }
+
+Texture& Frame::GetFirstTexture() const {
+    if (!IsAllocated()) {
+        throw std::logic_error("Frame is not allocated");
+    }
+    return *textures_.front();
+}
+
+void Frame::Draw(const Ogl::Quad& mesh, const ShaderStorage& storage) const {
+    const ShaderProgram& program = storage.GetShaderProgram(BuiltinProgram::Copy);
+    program.Use();
+    program.Uniform("tex", 0);
+    GetFirstTexture().Use(0);
+    mesh.Activate();
+    mesh.Draw(program);
+}
+
+void Frame::Draw(const Ogl::Quad& mesh, const ShaderStorage& storage, float opacity) const {
+    if (!(opacity > 0)) {
+        return;
+    }
+    const EnableState blend(GL_BLEND);
+    glBlendColor(0, 0, 0, opacity);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+    Draw(mesh, storage);
+}
+
+}  // namespace Kelpin::Ogl

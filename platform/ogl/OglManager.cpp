@@ -1,0 +1,184 @@
+#include "ogl/OglManager.h"
+
+#include <fmt/format.h>
+#include <glog/logging.h>
+
+#include "ogl/EglContext.h"
+#include "ogl/Frame.h"
+#include "ogl/ShaderStorage.h"
+#include "ogl/Texture.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+thread_local bool onOpenGLThread = false;
+
+/// Frame textures and intermediate frames are pooled up to this many bytes.
+constexpr std::size_t kPoolByteLimit = std::size_t{512} << 20;
+
+}  // namespace
+
+bool IsOpenGLThread() { return onOpenGLThread; }
+
+uint32_t IOglTask::Release() const {
+    const uint32_t count = counter_.ReleaseImpl();
+    if (count == 0) {
+        delete this;
+    }
+    return count;
+}
+
+IOglTask::IOglTask(OglCapability capability, std::string name) : capability_(capability), name_(std::move(name)) {}
+
+IOglTask::~IOglTask() = default;
+
+OglManager& OglManager::GetInstance() {
+    static OglManager manager;
+    return manager;
+}
+
+OglManager::OglManager() {
+    std::unique_lock lock(mutex_);
+    thread_ = std::thread([this] { Loop(); });
+    wake_.wait(lock, [this] { return contextReady_ || !contextError_.empty(); });
+}
+
+OglManager::~OglManager() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void OglManager::Loop() {
+    onOpenGLThread = true;
+    std::unique_ptr<EglContext> context;
+    try {
+        context = std::make_unique<EglContext>();
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        pool_ = std::make_unique<TexturePool>(kPoolByteLimit);
+        storage_ = std::make_unique<ShaderStorage>();
+        const std::lock_guard lock(mutex_);
+        contextReady_ = true;
+    } catch (const std::exception& error) {
+        const std::lock_guard lock(mutex_);
+        contextError_ = error.what();
+        LOG(ERROR) << contextError_;
+    }
+    wake_.notify_all();
+
+    for (;;) {
+        std::function<void(const ShaderStorage&)> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                break;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (storage_) {
+            try {
+                job(*storage_);
+            } catch (const std::exception& error) {
+                LOG(ERROR) << "GL job failed: " << error.what();
+            }
+        }
+    }
+    storage_.reset();
+    pool_.reset();
+}
+
+void OglManager::Post(std::function<void(const ShaderStorage&)> job) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
+void OglManager::DoBackgroundTask(const OglTaskPtr& task) {
+    Post([task](const ShaderStorage& storage) {
+        try {
+            task->Run(GetInstance(), storage);
+            GetInstance().EndTask(task->GetName());
+        } catch (const std::exception& error) {
+            LOG(ERROR) << task->GetName() << ": " << error.what();
+        }
+    });
+}
+
+void OglManager::Invoke(const std::function<void(const ShaderStorage&)>& job) {
+    if (!ContextError().empty()) {
+        throw std::runtime_error(ContextError());
+    }
+    if (IsOpenGLThread()) {
+        job(*storage_);
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::exception_ptr failure;
+    Post([&](const ShaderStorage& storage) {
+        try {
+            job(storage);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_all();
+    });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void OglManager::Finish() {
+    if (IsOpenGLThread() || !ContextError().empty()) {
+        return;
+    }
+    Invoke([](const ShaderStorage&) {});
+}
+
+std::string OglManager::ContextError() {
+    const std::lock_guard lock(mutex_);
+    return contextError_;
+}
+
+void OglManager::NoteTweaked(Texture* texture) { tweaked_.emplace_back(texture); }
+
+void OglManager::EndTask(const std::string& taskName) {
+    for (const auto& texture : tweaked_) {
+        texture->ResetParams();
+    }
+    tweaked_.clear();
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBlendColor(0, 0, 0, 0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(0);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        throw std::runtime_error(fmt::format("{} left GL error 0x{:x}", taskName, error));
+    }
+}
+
+TexturePool& OglManager::Pool() { return *pool_; }
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,74 @@
+#pragma once
+// OglManager: the OpenGL thread. It owns the one headless GL context and runs GL work in the order
+// it was queued. Any thread may queue work; only the OpenGL thread touches GL.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ogl/Task.h"
+
+namespace Kelpin::Ogl {
+
+class ShaderStorage;
+class Texture;
+class TexturePool;
+
+/// True on the OpenGL thread.
+bool IsOpenGLThread();
+
+class OglManager {
+public:
+    static OglManager& GetInstance();
+
+    OglManager(const OglManager&) = delete;
+    OglManager& operator=(const OglManager&) = delete;
+
+    /// Queues work that must run on the OpenGL thread, such as freeing GL objects.
+    void DoBackgroundTask(const OglTaskPtr& task);
+    /// Queues a function for the OpenGL thread. Without a GL context queued work is dropped.
+    void Post(std::function<void(const ShaderStorage&)> job);
+    /// Runs a function on the OpenGL thread and waits for it; its exception is rethrown here.
+    void Invoke(const std::function<void(const ShaderStorage&)>& job);
+    /// Waits until everything queued so far has run.
+    void Finish();
+
+    /// Why no context could be made, or empty.
+    std::string ContextError();
+
+    /// Restores the state a task may leave behind (blend, culling, viewport, texture tweaks) and
+    /// throws when GL reports an error. Called after every task.
+    void EndTask(const std::string& taskName);
+    /// Records a texture whose parameters were tweaked, to reset it after the task.
+    void NoteTweaked(Texture* texture);
+
+    TexturePool& Pool();
+    int MaxTextureSize() const { return maxTextureSize_; }
+
+private:
+    OglManager();
+    ~OglManager();
+
+    void Loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void(const ShaderStorage&)>> queue_;
+    bool stopping_ = false;
+    std::string contextError_;
+    bool contextReady_ = false;
+    int maxTextureSize_ = 0;
+    std::vector<boost::intrusive_ptr<Texture>> tweaked_;
+    std::unique_ptr<TexturePool> pool_;
+    std::unique_ptr<ShaderStorage> storage_;
+    std::thread thread_;
+};
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,199 @@
+#include "ogl/Shader.h"
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "ogl/Mesh.h"
+#include "ogl/Prelude.glsl.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+constexpr const char* kFullFrameVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
+varying vec2 TexCoord0;
+
+void main() {
+    TexCoord0 = vbo_xy_uv.xy;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}
+)glsl";
+
+constexpr const char* kMesh3dVertex = R"glsl(
+attribute vec3 vbo_xyz;
+attribute vec3 vbo_norm;
+attribute vec2 vbo_uv;
+uniform mat4 MVP;
+varying vec2 TexCoord0;
+varying vec3 Normal;
+
+void main() {
+    TexCoord0 = vbo_uv;
+    Normal = vbo_norm;
+    gl_Position = MVP * vec4(vbo_xyz, 1.0);
+}
+)glsl";
+
+struct KeeperRegistry {
+    std::mutex mutex;
+    std::vector<const ShaderSources*> sources;
+};
+
+KeeperRegistry& Keepers() {
+    static KeeperRegistry registry;
+    return registry;
+}
+
+GLuint Compile(const std::string& programName, GLenum stage, const std::string& text) {
+    const GLuint shader = glCreateShader(stage);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
+        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+        throw std::runtime_error(fmt::format("Program \"{}\": the {} shader does not compile:\n{}", programName,
+                                             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+    }
+    return shader;
+}
+
+}  // namespace
+
+std::string ShaderSources::VertexText() const {
+    if (const auto* stock = std::get_if<VShader::Id>(&vertex)) {
+        return *stock == VShader::Id::FullFrame ? kFullFrameVertex : kMesh3dVertex;
+    }
+    return std::get<std::string>(vertex);
+}
+
+std::string ShaderSources::FragmentText() const {
+    if (const auto* text = std::get_if<std::string>(&fragment)) {
+        return *text;
+    }
+    return std::get<std::function<std::string()>>(fragment)();
+}
+
+ShaderSourceKeeper::ShaderSourceKeeper(std::string name, std::variant<VShader::Id, std::string> vertex,
+                                       std::variant<std::string, std::function<std::string()>> fragment,
+                                       std::string sourceFile)
+    : sources_{std::move(name), std::move(vertex), std::move(fragment), std::move(sourceFile)} {
+    auto& registry = Keepers();
+    const std::lock_guard lock(registry.mutex);
+    registry.sources.push_back(&sources_);
+}
+
+ShaderSourceKeeper::~ShaderSourceKeeper() {
+    auto& registry = Keepers();
+    const std::lock_guard lock(registry.mutex);
+    std::erase(registry.sources, &sources_);
+}
+
+std::vector<const ShaderSources*> ShaderSourceKeeper::Registered() {
+    auto& registry = Keepers();
+    const std::lock_guard lock(registry.mutex);
+    return registry.sources;
+}
+
+std::string VertexPrelude() { return std::string(kGlslVersion) + "#line 1\n"; }
+
+std::string FragmentPrelude() { return std::string(kGlslVersion) + kFragmentFunctions + "#line 1\n"; }
+
+ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText)
+    : name_(std::move(name)) {
+    const GLuint vertex = Compile(name_, GL_VERTEX_SHADER, VertexPrelude() + vertexText);
+    GLuint fragment = 0;
+    try {
+        fragment = Compile(name_, GL_FRAGMENT_SHADER, FragmentPrelude() + fragmentText);
+    } catch (...) {
+        glDeleteShader(vertex);
+        throw;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, vertex);
+    glAttachShader(id_, fragment);
+    glBindAttribLocation(id_, Attribute::kXYUV, "vbo_xy_uv");
+    glBindAttribLocation(id_, Attribute::kXYZ, "vbo_xyz");
+    glBindAttribLocation(id_, Attribute::kNormal, "vbo_norm");
+    glBindAttribLocation(id_, Attribute::kUV, "vbo_uv");
+    glBindAttribLocation(id_, Attribute::kXY, "vbo_xy");
+    glBindAttribLocation(id_, Attribute::kColor, "vbo_color");
+    glLinkProgram(id_);
+    glDetachShader(id_, vertex);
+    glDetachShader(id_, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(id_, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(id_, length, nullptr, log.data());
+        glDeleteProgram(id_);
+        throw std::runtime_error(fmt::format("Program \"{}\" does not link:\n{}", name_, log.c_str()));
+    }
+}
+
+ShaderProgram::~ShaderProgram() { glDeleteProgram(id_); }
+
+void ShaderProgram::Use() const { glUseProgram(id_); }
+
+GLint ShaderProgram::Location(std::string_view uniform) const {
+    if (const auto found = locations_.find(uniform); found != locations_.end()) {
+        return found->second;
+    }
+    const std::string key(uniform);
+    const GLint location = glGetUniformLocation(id_, key.c_str());
+    locations_.emplace(key, location);
+    return location;
+}
+
+bool ShaderProgram::UniformExists(std::string_view uniform) const { return Location(uniform) >= 0; }
+
+void ShaderProgram::Uniform(std::string_view uniform, int value) const { glProgramUniform1i(id_, Location(uniform), value); }
+void ShaderProgram::Uniform(std::string_view uniform, float value) const {
+    glProgramUniform1f(id_, Location(uniform), value);
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::vec2& value) const {
+    glProgramUniform2fv(id_, Location(uniform), 1, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::vec3& value) const {
+    glProgramUniform3fv(id_, Location(uniform), 1, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::vec4& value) const {
+    glProgramUniform4fv(id_, Location(uniform), 1, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::ivec2& value) const {
+    glProgramUniform2iv(id_, Location(uniform), 1, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::ivec4& value) const {
+    glProgramUniform4iv(id_, Location(uniform), 1, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::mat2& value, bool transpose) const {
+    glProgramUniformMatrix2fv(id_, Location(uniform), 1, transpose ? GL_TRUE : GL_FALSE, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::mat3& value, bool transpose) const {
+    glProgramUniformMatrix3fv(id_, Location(uniform), 1, transpose ? GL_TRUE : GL_FALSE, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const glm::mat4& value, bool transpose) const {
+    glProgramUniformMatrix4fv(id_, Location(uniform), 1, transpose ? GL_TRUE : GL_FALSE, glm::value_ptr(value));
+}
+void ShaderProgram::Uniform(std::string_view uniform, const std::vector<float>& values) const {
+    glProgramUniform1fv(id_, Location(uniform), static_cast<GLsizei>(values.size()), values.data());
+}
+void ShaderProgram::Uniform(std::string_view uniform, const Proc::ColorF& value) const {
+    glProgramUniform4f(id_, Location(uniform), value.r, value.g, value.b, value.a);
+}
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,134 @@
+#include "ogl/ShaderStorage.h"
+
+#include <fmt/format.h>
+
+#include "ogl/Texture.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+const ShaderSources kCopy{"Builtin_Copy", VShader::Id::FullFrame, std::string(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {
+    gl_FragColor = texture2D(tex, TexCoord0);
+}
+)glsl"), "ShaderStorage"};
+
+const ShaderSources kOverlay{"Builtin_Overlay", VShader::Id::FullFrame, std::string(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D texSrc;
+uniform sampler2D texDst;
+uniform vec4 scaleoffset;
+uniform float extAlpha;
+
+void main() {
+    vec4 below = texture2D(texDst, TexCoord0);
+    vec2 sourceCoord = TexCoord0 * scaleoffset.xy + scaleoffset.zw;
+    bool inside = all(greaterThanEqual(sourceCoord, vec2(0.0))) && all(lessThanEqual(sourceCoord, vec2(1.0)));
+    vec4 above = inside ? texture2D(texSrc, sourceCoord) : vec4(0.0);
+    float coverage = clamp(above.a * extAlpha, 0.0, 1.0);
+    float alpha = coverage + below.a * (1.0 - coverage);
+    vec3 color = alpha > 0.0 ? (above.rgb * coverage + below.rgb * below.a * (1.0 - coverage)) / alpha : below.rgb;
+    gl_FragColor = vec4(color, alpha);
+}
+)glsl"), "ShaderStorage"};
+
+const ShaderSources kMix{"Builtin_Mix", VShader::Id::FullFrame, std::string(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform float extAlpha;
+
+void main() {
+    gl_FragColor = kelpin_mixRGBA_(texture2D(tex0, TexCoord0), texture2D(tex1, TexCoord0), extAlpha);
+}
+)glsl"), "ShaderStorage"};
+
+const ShaderSources kMeshTexture{"Builtin_MeshTexture", VShader::Id::FullFrame, std::string(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {
+    gl_FragColor = texture2D(tex, TexCoord0);
+}
+)glsl"), "ShaderStorage"};
+
+// Each output pixel averages the input pixels it covers; `amount` is the output size and
+// `tile_av_size` the input pixels an output pixel covers in each direction.
+const ShaderSources kAreaAverage{"Builtin_AreaAverage", VShader::Id::FullFrame, std::string(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex0;
+uniform vec2 amount;
+uniform vec2 tile_av_size;
+uniform vec2 rFrameSize;
+
+const int kMaxTile = 64;
+
+void main() {
+    vec2 outputPixel = floor(TexCoord0 * amount);
+    vec2 firstTexel = outputPixel * tile_av_size;
+    vec4 sum = vec4(0.0);
+    float count = 0.0;
+    for (int y = 0; y < kMaxTile; ++y) {
+        if (float(y) >= tile_av_size.y) {
+            break;
+        }
+        for (int x = 0; x < kMaxTile; ++x) {
+            if (float(x) >= tile_av_size.x) {
+                break;
+            }
+            sum += texture2D(tex0, (firstTexel + vec2(x, y) + 0.5) * rFrameSize);
+            count += 1.0;
+        }
+    }
+    gl_FragColor = sum / max(count, 1.0);
+}
+)glsl"), "ShaderStorage"};
+
+const ShaderSources& BuiltinSources(BuiltinProgram program) {
+    switch (program) {
+        case BuiltinProgram::Copy:
+            return kCopy;
+        case BuiltinProgram::Overlay:
+            return kOverlay;
+        case BuiltinProgram::Mix:
+            return kMix;
+        case BuiltinProgram::MeshTexture:
+            return kMeshTexture;
+        case BuiltinProgram::AreaAverage:
+            return kAreaAverage;
+    }
+    throw std::invalid_argument(fmt::format("No built-in program {}", static_cast<int>(program)));
+}
+
+}  // namespace
+
+Surface::Surface() { glCreateFramebuffers(1, &id_); }
+
+Surface::~Surface() { glDeleteFramebuffers(1, &id_); }
+
+void Surface::Attach(const Texture& texture) const {
+    glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0, texture.Id(), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, id_);
+    glViewport(0, 0, texture.Width(), texture.Height());
+}
+
+ShaderStorage::ShaderStorage() : quad_(false), frameQuad_(true) {}
+
+ShaderStorage::~ShaderStorage() = default;
+
+ShaderProgram& ShaderStorage::MakeShader(const ShaderSources& sources) const {
+    if (const auto found = programs_.find(sources.name); found != programs_.end()) {
+        return *found->second;
+    }
+    auto program = std::make_unique<ShaderProgram>(sources.name, sources.VertexText(), sources.FragmentText());
+    return *programs_.emplace(sources.name, std::move(program)).first->second;
+}
+
+ShaderProgram& ShaderStorage::GetShaderProgram(BuiltinProgram program) const {
+    return MakeShader(BuiltinSources(program));
+}
+
+}  // namespace Kelpin::Ogl

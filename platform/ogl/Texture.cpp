@@ -1,0 +1,143 @@
+#include "ogl/Texture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "ogl/OglManager.h"
+
+namespace Kelpin::Ogl {
+
+std::size_t BytesPerPixel(GLenum internalFormat) {
+    switch (internalFormat) {
+        case GL_RGB8:
+            return 3;
+        case GL_RGBA8:
+        case GL_R32F:
+        case GL_RG16F:
+            return 4;
+        case GL_RGBA16F:
+            return 8;
+        case GL_RGBA32F:
+            return 16;
+        default:
+            throw std::invalid_argument(fmt::format("Unsupported texture format 0x{:x}", internalFormat));
+    }
+}
+
+TexturePtr Texture::Create(int width, int height, GLenum internalFormat) {
+    auto& manager = OglManager::GetInstance();
+    const int limit = manager.MaxTextureSize();
+    if (width < 1 || height < 1 || width > limit || height > limit) {
+        throw std::invalid_argument(
+            fmt::format("A frame of {}x{} pixels is beyond the GL limit of 1 to {} a side", width, height, limit));
+    }
+    return new Texture(manager.Pool().Take(width, height, internalFormat), width, height, internalFormat);
+}
+
+Texture::Texture(GLuint id, int width, int height, GLenum internalFormat)
+    : id_(id), width_(width), height_(height), internalFormat_(internalFormat) {
+    ApplyParams();
+}
+
+Texture::~Texture() {
+    const GLuint id = id_;
+    const int width = width_;
+    const int height = height_;
+    const GLenum internalFormat = internalFormat_;
+    auto giveBack = [=](const class ShaderStorage&) { OglManager::GetInstance().Pool().Give(id, width, height, internalFormat); };
+    if (IsOpenGLThread()) {
+        OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
+    } else {
+        OglManager::GetInstance().Post(giveBack);
+    }
+}
+
+void Texture::Use(int unit) const { glBindTextureUnit(static_cast<GLuint>(std::max(unit, 0)), id_); }
+
+void Texture::Tweak(const Params& params) {
+    if (params == params_) {
+        return;
+    }
+    OglManager::GetInstance().NoteTweaked(this);
+    params_ = params;
+    ApplyParams();
+}
+
+void Texture::ResetParams() {
+    if (params_ != Params{}) {
+        params_ = Params{};
+        ApplyParams();
+    }
+}
+
+void Texture::ApplyParams() {
+    glTextureParameteri(id_, GL_TEXTURE_MIN_FILTER, params_.minFilter);
+    glTextureParameteri(id_, GL_TEXTURE_MAG_FILTER, params_.magFilter);
+    glTextureParameteri(id_, GL_TEXTURE_WRAP_S, params_.wrapS);
+    glTextureParameteri(id_, GL_TEXTURE_WRAP_T, params_.wrapT);
+}
+
+void Texture::Upload(GLenum format, GLenum type, const void* pixels) {
+    glTextureSubImage2D(id_, 0, 0, 0, width_, height_, format, type, pixels);
+}
+
+void Texture::Download(GLenum format, GLenum type, void* pixels, std::size_t bytes) const {
+    glGetTextureImage(id_, 0, format, type, static_cast<GLsizei>(bytes), pixels);
+}
+
+std::vector<uint8_t> Texture::DownloadRGBA8() const {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 4);
+    Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
+    return pixels;
+}
+
+std::vector<float> Texture::DownloadRGBAFloat() const {
+    std::vector<float> pixels(static_cast<std::size_t>(width_) * height_ * 4);
+    Download(GL_RGBA, GL_FLOAT, pixels.data(), pixels.size() * sizeof(float));
+    return pixels;
+}
+
+std::size_t Texture::Bytes() const { return static_cast<std::size_t>(width_) * height_ * BytesPerPixel(internalFormat_); }
+
+TexturePool::~TexturePool() {
+    for (auto& [key, ids] : free_) {
+        glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
+    }
+}
+
+GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
+    ++live_;
+    const Key key{width, height, internalFormat};
+    if (auto found = free_.find(key); found != free_.end() && !found->second.empty()) {
+        const GLuint id = found->second.back();
+        found->second.pop_back();
+        pooledBytes_ -= static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
+        order_.erase(std::find(order_.begin(), order_.end(), key));
+        return id;
+    }
+    GLuint id = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &id);
+    glTextureStorage2D(id, 1, internalFormat, width, height);
+    return id;
+}
+
+void TexturePool::Give(GLuint id, int width, int height, GLenum internalFormat) {
+    --live_;
+    const Key key{width, height, internalFormat};
+    free_[key].push_back(id);
+    order_.push_back(key);
+    pooledBytes_ += static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
+    // The oldest textures go first.
+    while (pooledBytes_ > byteLimit_ && !order_.empty()) {
+        const auto [oldWidth, oldHeight, oldFormat] = order_.front();
+        auto& ids = free_[order_.front()];
+        glDeleteTextures(1, &ids.front());
+        ids.erase(ids.begin());
+        pooledBytes_ -= static_cast<std::size_t>(oldWidth) * oldHeight * BytesPerPixel(oldFormat);
+        order_.erase(order_.begin());
+    }
+}
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,96 @@
+#pragma once
+// Texture: one GL texture from the pool. Reference counted; the last reference may go on any
+// thread, and the texture goes back to the pool on the OpenGL thread. All other operations are for
+// the OpenGL thread.
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "foundation/RefCount.h"
+#include "ogl/Gl.h"
+
+namespace Kelpin::Ogl {
+
+class Texture final : public RefCounted<IRefCountable> {
+public:
+    struct Params {
+        GLint minFilter = GL_LINEAR;
+        GLint magFilter = GL_LINEAR;
+        GLint wrapS = GL_CLAMP_TO_EDGE;
+        GLint wrapT = GL_CLAMP_TO_EDGE;
+        bool operator==(const Params&) const = default;
+
+        static Params Nearest() { return {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE}; }
+    };
+
+    /// A texture of that size and internal format (GL_RGBA8, GL_RGB8, GL_RGBA16F, GL_RGBA32F,
+    /// GL_RG16F, GL_R32F), contents undefined, with the default parameters.
+    static boost::intrusive_ptr<Texture> Create(int width, int height, GLenum internalFormat);
+
+    GLuint Id() const { return id_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    GLenum InternalFormat() const { return internalFormat_; }
+
+    /// Binds the texture to a sampler unit; -1 binds it to unit 0.
+    void Use(int unit) const;
+    /// Changes the sampling parameters until the end of the current task. Disturbs no binding.
+    void Tweak(const Params& params);
+    const Params& GetParams() const { return params_; }
+
+    /// Replaces the whole picture; rows are tightly packed, row 0 first.
+    void Upload(GLenum format, GLenum type, const void* pixels);
+    /// Reads the whole picture back; rows tightly packed, row 0 first.
+    void Download(GLenum format, GLenum type, void* pixels, std::size_t bytes) const;
+    std::vector<uint8_t> DownloadRGBA8() const;
+    std::vector<float> DownloadRGBAFloat() const;
+
+    /// Bytes the texture occupies.
+    std::size_t Bytes() const;
+
+private:
+    friend class TexturePool;
+    Texture(GLuint id, int width, int height, GLenum internalFormat);
+    ~Texture() override;
+
+    void ResetParams();
+    void ApplyParams();
+
+    GLuint id_;
+    int width_;
+    int height_;
+    GLenum internalFormat_;
+    Params params_;
+
+    friend class OglManager;
+};
+
+using TexturePtr = boost::intrusive_ptr<Texture>;
+
+/// Keeps released textures for reuse, up to a byte limit. OpenGL thread only.
+class TexturePool {
+public:
+    explicit TexturePool(std::size_t byteLimit) : byteLimit_(byteLimit) {}
+    ~TexturePool();
+
+    GLuint Take(int width, int height, GLenum internalFormat);
+    void Give(GLuint id, int width, int height, GLenum internalFormat);
+
+    /// Textures handed out and not given back.
+    std::size_t LiveCount() const { return live_; }
+    std::size_t PooledBytes() const { return pooledBytes_; }
+
+private:
+    using Key = std::tuple<int, int, GLenum>;
+    std::size_t byteLimit_;
+    std::size_t pooledBytes_ = 0;
+    std::size_t live_ = 0;
+    std::map<Key, std::vector<GLuint>> free_;
+    std::vector<Key> order_;
+};
+
+std::size_t BytesPerPixel(GLenum internalFormat);
+
+}  // namespace Kelpin::Ogl

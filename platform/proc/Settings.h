@@ -1,0 +1,145 @@
+#pragma once
+// Settings: the base of every effect's settings class, and SettingsOf, which derives cloning,
+// comparison, reading, writing and description from one table of fields.
+//
+// A settings class declares each field once:
+//
+//     struct SettingsEffectInvert : SettingsOf<SettingsEffectInvert> {
+//         static inline const std::string CLASS_ID = "EffectInvert";
+//         float intensity = 1;
+//         static auto Fields() {
+//             return std::tuple{Field{"intensity", &SettingsEffectInvert::intensity, {0, 1}, "..."}};
+//         }
+//     };
+//
+// Settings objects are values: any thread may copy one, none may share one while it is assigned.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/Property.h"
+#include "proc/SettingsFields.h"
+
+namespace Kelpin::Proc {
+
+struct FieldDescription {
+    std::string name;
+    std::string type;
+    Core::Property defaultValue;
+    std::optional<double> min;
+    std::optional<double> max;
+    std::vector<std::string> values;
+    std::string help;
+};
+
+template <class S, class T>
+FieldDescription Field<S, T>::Describe(const S& settings) const {
+    FieldDescription description{name, ValueTraits<T>::kType, Core::Property(Write(settings)), {}, {}, {}, help};
+    if (range) {
+        description.min = range->min;
+        description.max = range->max;
+    }
+    if constexpr (NamedEnum<T>) {
+        description.values = ValueTraits<T>::Values();
+    }
+    return description;
+}
+
+class Settings {
+public:
+    virtual ~Settings() = default;
+
+    virtual const std::string& GetClassId() const = 0;
+    virtual std::unique_ptr<Settings> Clone() const = 0;
+    virtual bool IsEqualTo(const Settings& other) const = 0;
+    /// True only where there is nothing to render with, or no pixel would change.
+    virtual bool IsEmpty() const { return false; }
+
+    /// Every field, by key.
+    virtual Core::Property Serialize() const = 0;
+    /// Reads the keys that `property` holds; the others keep their values. An unknown key, a wrong
+    /// type or a value out of range throws std::invalid_argument naming the key and what it
+    /// accepts, and leaves the settings as they were.
+    virtual void Deserialize(const Core::Property& property) = 0;
+    /// The fields with their current values as defaults.
+    virtual std::vector<FieldDescription> Describe() const = 0;
+
+protected:
+    Settings() = default;
+    Settings(const Settings&) = default;
+    Settings& operator=(const Settings&) = default;
+};
+
+/// Implements Settings for Derived from Derived::Fields().
+template <class Derived, class Base = Settings>
+class SettingsOf : public Base {
+public:
+    const std::string& GetClassId() const override { return Derived::CLASS_ID; }
+
+    std::unique_ptr<Settings> Clone() const override { return std::make_unique<Derived>(Self()); }
+
+    bool IsEqualTo(const Settings& other) const override {
+        const auto* same = dynamic_cast<const Derived*>(&other);
+        if (same == nullptr) {
+            return false;
+        }
+        return std::apply([&](const auto&... fields) { return ((Self().*fields.member == same->*fields.member) && ...); },
+                          Derived::Fields());
+    }
+
+    Core::Property Serialize() const override {
+        Core::Property property;
+        property.AsJson() = Core::Property::Json::object();
+        std::apply([&](const auto&... fields) { (property.SetChild(fields.name, Core::Property(fields.Write(Self()))), ...); },
+                   Derived::Fields());
+        return property;
+    }
+
+    void Deserialize(const Core::Property& property) override {
+        const auto& json = property.AsJson();
+        if (json.is_null()) {
+            return;
+        }
+        if (!json.is_object()) {
+            ThrowSettingsError(fmt::format("{} settings must be an object of keys and values", Derived::CLASS_ID));
+        }
+        Derived copy = Self();
+        for (const auto& [key, value] : json.items()) {
+            bool known = false;
+            std::apply(
+                [&](const auto&... fields) {
+                    ((key == fields.name ? (fields.Read(copy, value), known = true) : false), ...);
+                },
+                Derived::Fields());
+            if (!known) {
+                ThrowSettingsError(fmt::format("{} has no setting \"{}\"; it has {}", Derived::CLASS_ID, key, KeyList()));
+            }
+        }
+        static_cast<Derived&>(*this) = copy;
+    }
+
+    std::vector<FieldDescription> Describe() const override {
+        std::vector<FieldDescription> descriptions;
+        std::apply([&](const auto&... fields) { (descriptions.push_back(fields.Describe(Self())), ...); },
+                   Derived::Fields());
+        return descriptions;
+    }
+
+protected:
+    SettingsOf() = default;
+
+private:
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
+
+    static std::string KeyList() {
+        std::string keys;
+        std::apply([&](const auto&... fields) { ((keys += (keys.empty() ? "" : ", ") + std::string(fields.name)), ...); },
+                   Derived::Fields());
+        return keys.empty() ? "none" : keys;
+    }
+};
+
+}  // namespace Kelpin::Proc

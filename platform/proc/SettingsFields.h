@@ -1,0 +1,212 @@
+#pragma once
+// Fields of settings classes: a key, a member, a range and a help text, and how each kind of value
+// is read from and written to a property. Included through proc/Settings.h.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "foundation/Property.h"
+#include "proc/Color.h"
+
+namespace Kelpin::Proc {
+
+using Json = Core::Property::Json;
+
+struct FieldDescription;
+
+[[noreturn]] void ThrowSettingsError(const std::string& message);
+
+/// A named value of an enumeration, for reading and writing it by name.
+template <class E>
+struct EnumName {
+    E value;
+    const char* name;
+};
+
+/// An enumeration E takes part in settings when `EnumNames(E{})` is found by argument-dependent
+/// lookup and returns its named values.
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
+
+struct Range {
+    double min;
+    double max;
+};
+
+/// How one type of value is read, written and described.
+template <class T>
+struct ValueTraits;
+
+template <>
+struct ValueTraits<bool> {
+    static constexpr const char* kType = "bool";
+    static Json Write(bool value) { return value; }
+    static std::optional<bool> Read(const Json& json) {
+        if (!json.is_boolean()) {
+            return std::nullopt;
+        }
+        return json.get<bool>();
+    }
+    static std::string Accepts() { return "true or false"; }
+};
+
+template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+struct ValueTraits<T> {
+    static constexpr const char* kType = std::is_integral_v<T> ? "int" : "number";
+    static Json Write(T value) { return value; }
+    static std::optional<T> Read(const Json& json) {
+        if (!json.is_number()) {
+            return std::nullopt;
+        }
+        const double number = json.get<double>();
+        if constexpr (std::is_integral_v<T>) {
+            if (number != std::floor(number)) {
+                return std::nullopt;
+            }
+        }
+        if (!std::isfinite(number)) {
+            return std::nullopt;
+        }
+        return static_cast<T>(number);
+    }
+    static std::string Accepts() { return std::is_integral_v<T> ? "a whole number" : "a number"; }
+};
+
+template <NamedEnum E>
+struct ValueTraits<E> {
+    static constexpr const char* kType = "enum";
+    static Json Write(E value) {
+        for (const auto& named : EnumNames(E{})) {
+            if (named.value == value) {
+                return named.name;
+            }
+        }
+        return static_cast<std::underlying_type_t<E>>(value);
+    }
+    static std::optional<E> Read(const Json& json) {
+        for (const auto& named : EnumNames(E{})) {
+            if ((json.is_string() && json.get<std::string>() == named.name) ||
+                (json.is_number_integer() && json.get<int64_t>() == static_cast<int64_t>(named.value))) {
+                return named.value;
+            }
+        }
+        return std::nullopt;
+    }
+    static std::vector<std::string> Values() {
+        std::vector<std::string> names;
+        for (const auto& named : EnumNames(E{})) {
+            names.emplace_back(named.name);
+        }
+        return names;
+    }
+    static std::string Accepts() {
+        std::string accepted = "one of";
+        for (const auto& named : EnumNames(E{})) {
+            accepted += fmt::format(" \"{}\" ({})", named.name, static_cast<int64_t>(named.value));
+        }
+        return accepted;
+    }
+};
+
+template <>
+struct ValueTraits<Color> {
+    static constexpr const char* kType = "color";
+    static Json Write(const Color& color);
+    static std::optional<Color> Read(const Json& json);
+    static std::string Accepts() { return "a colour \"#rrggbb\" or \"#rrggbbaa\""; }
+};
+
+template <>
+struct ValueTraits<std::string> {
+    static constexpr const char* kType = "string";
+    static Json Write(const std::string& value) { return value; }
+    static std::optional<std::string> Read(const Json& json) {
+        if (!json.is_string()) {
+            return std::nullopt;
+        }
+        return json.get<std::string>();
+    }
+    static std::string Accepts() { return "a string"; }
+};
+
+/// A fixed number of numbers, written as a JSON list; the field's range holds for each.
+template <class T, std::size_t N>
+    requires std::is_arithmetic_v<T>
+struct ValueTraits<std::array<T, N>> {
+    static constexpr const char* kType = "list";
+    static Json Write(const std::array<T, N>& values) { return Json(values); }
+    static std::optional<std::array<T, N>> Read(const Json& json) {
+        if (!json.is_array() || json.size() != N) {
+            return std::nullopt;
+        }
+        std::array<T, N> values{};
+        for (std::size_t i = 0; i < N; ++i) {
+            const auto value = ValueTraits<T>::Read(json[i]);
+            if (!value) {
+                return std::nullopt;
+            }
+            values[i] = *value;
+        }
+        return values;
+    }
+    static std::string Accepts() { return fmt::format("a list of {} numbers", N); }
+};
+
+template <class T>
+struct IsNumberList : std::false_type {};
+template <class T, std::size_t N>
+struct IsNumberList<std::array<T, N>> : std::true_type {};
+
+/// One field of settings class S: its key, its member, its range where it has one, and its help.
+template <class S, class T>
+struct Field {
+    const char* name;
+    T S::*member;
+    std::optional<Range> range;
+    const char* help;
+
+    Field(const char* key, T S::*field, Range accepted, const char* helpText)
+        : name(key), member(field), range(accepted), help(helpText) {}
+    Field(const char* key, T S::*field, const char* helpText) : name(key), member(field), help(helpText) {}
+
+    Json Write(const S& settings) const { return ValueTraits<T>::Write(settings.*member); }
+
+    void Read(S& settings, const Json& json) const {
+        const std::optional<T> value = ValueTraits<T>::Read(json);
+        bool accepted = value.has_value();
+        if constexpr (std::is_arithmetic_v<T>) {
+            accepted = accepted && (!range || InRange(static_cast<double>(*value)));
+        } else if constexpr (IsNumberList<T>::value) {
+            for (const auto element : accepted ? *value : T{}) {
+                accepted = accepted && (!range || InRange(static_cast<double>(element)));
+            }
+        }
+        if (!accepted) {
+            ThrowSettingsError(fmt::format("\"{}\" accepts {}, not {}", name, Accepts(), json.dump()));
+        }
+        settings.*member = *value;
+    }
+
+    bool InRange(double value) const { return value >= range->min && value <= range->max; }
+
+    std::string Accepts() const {
+        if (range) {
+            return fmt::format("{} from {} to {}", ValueTraits<T>::Accepts(), range->min, range->max);
+        }
+        return ValueTraits<T>::Accepts();
+    }
+
+    FieldDescription Describe(const S& settings) const;
+};
+
+}  // namespace Kelpin::Proc
