@@ -1,0 +1,41 @@
+// Loading a module with the dynamic linker.
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "Module.h"
+#include "ogl/OglManager.h"
+
+namespace Kelpin::Host {
+
+Module::Module(const std::filesystem::path& path) {
+    // The GL manager must outlive the module, so it is made first.
+    Ogl::OglManager::GetInstance();
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        throw std::runtime_error(fmt::format("Cannot load the effects module: {}", dlerror()));
+    }
+    auto registrator = reinterpret_cast<Proc::RegistratorFunction>(dlsym(handle_, "Registrator"));
+    if (registrator == nullptr) {
+        dlclose(handle_);
+        throw std::runtime_error(fmt::format("{} exports no Registrator", path.string()));
+    }
+    registrator(&registry_);
+    factory_ = new EffectFactory(registry_);
+}
+
+Module::~Module() {
+    factory_.reset();
+    Ogl::OglManager::GetInstance().Finish();
+    dlclose(handle_);
+}
+
+std::filesystem::path Module::DefaultPath() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return program.parent_path().parent_path() / "lib" / "libkelpin-effects.so";
+}
+
+}  // namespace Kelpin::Host

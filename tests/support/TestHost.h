@@ -1,0 +1,61 @@
+#pragma once
+// Test support: the module loaded once per test program through the real registry and factory,
+// small asymmetric pictures, rendering through the real wrappers, and pixel comparison that names
+// the worst pixel.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FrameUploader.h"
+#include "Module.h"
+#include "ogl/DataVideoOGL.h"
+
+namespace Kelpin::Test {
+
+/// An 8-bit picture, four channels a pixel, row 0 at the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    std::array<uint8_t, 4> At(int x, int y) const;
+    /// The same picture with every pixel mapped by `map`.
+    Image Map(const std::function<std::array<double, 4>(const std::array<double, 4>&)>& map) const;
+};
+
+/// A picture of w x h with gradients in all four channels, different in every pixel, translucent
+/// in places and asymmetric in both directions.
+Image Pattern(int width, int height, int seed = 0);
+
+Host::Module& TheModule();
+Host::EffectFactory& Factory();
+
+/// The picture as a frame on the CPU (RGBA, or RGB when `dropAlpha`) at time stamp `timeStamp`.
+boost::intrusive_ptr<Host::CpuFrame> ToFrame(const Image& image, bool dropAlpha = false,
+                                            const Conf::ColorSpace& colorSpace = Conf::ColorSpace::BT709,
+                                            int64_t timeStamp = 0, int64_t duration = 40000);
+/// Uploaded to the GPU.
+Ogl::DataVideoPtr Upload(const Image& image, bool dropAlpha = false,
+                         const Conf::ColorSpace& colorSpace = Conf::ColorSpace::BT709);
+/// The frame's picture, waiting for it; RGB frames read back with alpha 255.
+Image Download(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
+
+/// Renders a one-input effect once with these settings (JSON text, may be empty).
+Image RenderOneInput(const std::string& classId, const std::string& settingsJson, const Image& input,
+                     bool dropAlpha = false);
+/// Renders a two-input effect or transition at `progress`.
+Image RenderTwoInput(const std::string& classId, const std::string& settingsJson, const Image& first,
+                     const Image& second, double progress);
+
+/// Compares all four channels; a failure names the worst pixel.
+::testing::AssertionResult PixelsNear(const Image& actual, const Image& expected, int tolerance = 1);
+
+/// Clamps and rounds a value in 0..1 to 8 bits.
+uint8_t ToByte(double value);
+
+}  // namespace Kelpin::Test
