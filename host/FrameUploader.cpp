@@ -20,7 +20,8 @@ std::size_t BytesPerPixel(PixFmt format) {
         case PixFmt::RGBAHalf:
             return 8;
         default:
-            throw std::invalid_argument(fmt::format("Frames of pixel format {} cannot be uploaded", static_cast<int>(format)));
+            throw std::invalid_argument(
+                fmt::format("Frames of pixel format {} cannot be uploaded", static_cast<int>(format)));
     }
 }
 
@@ -43,8 +44,8 @@ public:
         if (frame == nullptr) {
             return;
         }
-        auto uploaded = Ogl::DataVideoOGL::Upload(frame->GetColorSpace(), frame->GetPixelFormat(), frame->GetFrameInfo(),
-                                                  frame->Pixels());
+        auto uploaded = Ogl::DataVideoOGL::Upload(frame->GetColorSpace(), frame->GetPixelFormat(),
+                                                  frame->GetFrameInfo(), frame->Pixels());
         uploaded->SetTimeStamp(frame->GetTimeStamp());
         uploaded->SetDuration(frame->GetDuration());
         uploaded->SetEmptyTransparentFrameFlag(frame->IsEmptyTransparentFrame());
@@ -69,6 +70,8 @@ CpuFrame::CpuFrame(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf
     }
 }
 
-boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeFrameUploader() { return new FrameUploader(); }
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeFrameUploader() {
+    return new FrameUploader();
+}
 
 }  // namespace Kelpin::Host

@@ -12,7 +12,8 @@ namespace Kelpin::Host {
 /// half floats.
 class CpuFrame final : public RefCounted<Proc::DataVideoBase<Proc::IDataVideo>> {
 public:
-    CpuFrame(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info, std::vector<uint8_t> pixels);
+    CpuFrame(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
+             std::vector<uint8_t> pixels);
 
     Conf::ColorSpace GetColorSpace() const override { return colorSpace_; }
     PixFmt GetPixelFormat() const override { return format_; }

@@ -92,7 +92,8 @@ private:
 
 }  // namespace
 
-boost::intrusive_ptr<IOneInputEffectVideo> MakeColorSpaceConverter(const boost::intrusive_ptr<IEffectFactory>& /*factory*/) {
+boost::intrusive_ptr<IOneInputEffectVideo> MakeColorSpaceConverter(
+    const boost::intrusive_ptr<IEffectFactory>& /*factory*/) {
     return new ColorSpaceConverter();
 }
 

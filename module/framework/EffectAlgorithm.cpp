@@ -7,7 +7,9 @@
 namespace Kelpin::Ogl {
 namespace {
 
-PixFmt OutputFormat(bool alpha) { return alpha ? PixFmt::RGBA : PixFmt::RGB; }
+PixFmt OutputFormat(bool alpha) {
+    return alpha ? PixFmt::RGBA : PixFmt::RGB;
+}
 
 }  // namespace
 

@@ -146,10 +146,10 @@ private:
     }
 
 /// Declares the Processing override of a one-input or a two-input algorithm.
-#define KELPIN_ONE_INPUT_PROCESSING                                                                      \
+#define KELPIN_ONE_INPUT_PROCESSING                                                                               \
     void Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress, const ShaderStorage& storage, \
                     OglCache* cache) override
-#define KELPIN_TWO_INPUT_PROCESSING                                                                           \
+#define KELPIN_TWO_INPUT_PROCESSING                                                                         \
     void Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double time, double progress, \
                     const ShaderStorage& storage, OglCache* cache) override
 

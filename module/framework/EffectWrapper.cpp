@@ -34,9 +34,9 @@ protected:
 
 class OneInputEffectTask final : public EffectTask {
 public:
-    OneInputEffectTask(std::string_view name, const boost::intrusive_ptr<Ogl::OglCache>& cache, const DataVideoOGL& output,
-                       double progress, const std::shared_ptr<Ogl::IOneInputEffectAlgorithm>& algorithm,
-                       DataVideoPtr&& input)
+    OneInputEffectTask(std::string_view name, const boost::intrusive_ptr<Ogl::OglCache>& cache,
+                       const DataVideoOGL& output, double progress,
+                       const std::shared_ptr<Ogl::IOneInputEffectAlgorithm>& algorithm, DataVideoPtr&& input)
         : EffectTask(name, cache, output, progress), algorithm_(algorithm), input_(std::move(input)) {}
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
@@ -58,9 +58,10 @@ private:
 
 class TwoInputEffectTask final : public EffectTask {
 public:
-    TwoInputEffectTask(std::string_view name, const boost::intrusive_ptr<Ogl::OglCache>& cache, const DataVideoOGL& output,
-                       double progress, const std::shared_ptr<Ogl::ITwoInputEffectAlgorithm>& algorithm,
-                       DataVideoPtr&& first, DataVideoPtr&& second)
+    TwoInputEffectTask(std::string_view name, const boost::intrusive_ptr<Ogl::OglCache>& cache,
+                       const DataVideoOGL& output, double progress,
+                       const std::shared_ptr<Ogl::ITwoInputEffectAlgorithm>& algorithm, DataVideoPtr&& first,
+                       DataVideoPtr&& second)
         : EffectTask(name, cache, output, progress),
           algorithm_(algorithm),
           first_(std::move(first)),
@@ -88,8 +89,9 @@ private:
 
 class VarInputEffectTask final : public EffectTask {
 public:
-    VarInputEffectTask(std::string_view name, const boost::intrusive_ptr<Ogl::OglCache>& cache, const DataVideoOGL& output,
-                       double progress, const std::shared_ptr<Ogl::IVarInputEffectAlgorithm>& algorithm,
+    VarInputEffectTask(std::string_view name, const boost::intrusive_ptr<Ogl::OglCache>& cache,
+                       const DataVideoOGL& output, double progress,
+                       const std::shared_ptr<Ogl::IVarInputEffectAlgorithm>& algorithm,
                        std::vector<DataVideoPtr>&& inputs)
         : EffectTask(name, cache, output, progress), algorithm_(algorithm), inputs_(std::move(inputs)) {}
 
@@ -212,8 +214,8 @@ public:
         output->SetTimeStamp(input->GetTimeStamp());
         output->SetDuration(input->GetDuration());
         const auto& cache = Cache();
-        output->AttachTask(new OneInputEffectTask(algorithm_->GetName(), cache, *output, progress, algorithm_,
-                                                  std::move(input)));
+        output->AttachTask(
+            new OneInputEffectTask(algorithm_->GetName(), cache, *output, progress, algorithm_, std::move(input)));
         ++frameCount_;
         data = output;
     }
@@ -284,8 +286,8 @@ public:
         output->SetTimeStamp(front->GetTimeStamp());
         output->SetDuration(front->GetDuration());
         const auto& cache = Cache();
-        output->AttachTask(new VarInputEffectTask(algorithm_->GetName(), cache, *output, progress, algorithm_,
-                                                  std::move(frames)));
+        output->AttachTask(
+            new VarInputEffectTask(algorithm_->GetName(), cache, *output, progress, algorithm_, std::move(frames)));
         ++frameCount_;
         return output;
     }
@@ -304,18 +306,18 @@ double FrameProgress(const TimeToProgress& mapping, int64_t timeStamp, int64_t d
     return progress;
 }
 
-boost::intrusive_ptr<IOneInputEffectVideo> MakeOneInputWrapper(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               std::shared_ptr<Ogl::IOneInputEffectAlgorithm>&& algorithm) {
+boost::intrusive_ptr<IOneInputEffectVideo> MakeOneInputWrapper(
+    const boost::intrusive_ptr<IEffectFactory>& factory, std::shared_ptr<Ogl::IOneInputEffectAlgorithm>&& algorithm) {
     return new OneInputEffectWrapper(factory, std::move(algorithm));
 }
 
-boost::intrusive_ptr<ITwoInputEffectVideo> MakeTwoInputWrapper(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               std::shared_ptr<Ogl::ITwoInputEffectAlgorithm>&& algorithm) {
+boost::intrusive_ptr<ITwoInputEffectVideo> MakeTwoInputWrapper(
+    const boost::intrusive_ptr<IEffectFactory>& factory, std::shared_ptr<Ogl::ITwoInputEffectAlgorithm>&& algorithm) {
     return new TwoInputEffectWrapper(factory, std::move(algorithm));
 }
 
-boost::intrusive_ptr<IVarInputEffectVideo> MakeVarInputWrapper(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               std::shared_ptr<Ogl::IVarInputEffectAlgorithm>&& algorithm) {
+boost::intrusive_ptr<IVarInputEffectVideo> MakeVarInputWrapper(
+    const boost::intrusive_ptr<IEffectFactory>& factory, std::shared_ptr<Ogl::IVarInputEffectAlgorithm>&& algorithm) {
     return new VarInputEffectWrapper(factory, std::move(algorithm));
 }
 

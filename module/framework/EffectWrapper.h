@@ -11,12 +11,12 @@
 
 namespace Kelpin::Proc {
 
-boost::intrusive_ptr<IOneInputEffectVideo> MakeOneInputWrapper(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               std::shared_ptr<Ogl::IOneInputEffectAlgorithm>&& algorithm);
-boost::intrusive_ptr<ITwoInputEffectVideo> MakeTwoInputWrapper(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               std::shared_ptr<Ogl::ITwoInputEffectAlgorithm>&& algorithm);
-boost::intrusive_ptr<IVarInputEffectVideo> MakeVarInputWrapper(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               std::shared_ptr<Ogl::IVarInputEffectAlgorithm>&& algorithm);
+boost::intrusive_ptr<IOneInputEffectVideo> MakeOneInputWrapper(
+    const boost::intrusive_ptr<IEffectFactory>& factory, std::shared_ptr<Ogl::IOneInputEffectAlgorithm>&& algorithm);
+boost::intrusive_ptr<ITwoInputEffectVideo> MakeTwoInputWrapper(
+    const boost::intrusive_ptr<IEffectFactory>& factory, std::shared_ptr<Ogl::ITwoInputEffectAlgorithm>&& algorithm);
+boost::intrusive_ptr<IVarInputEffectVideo> MakeVarInputWrapper(
+    const boost::intrusive_ptr<IEffectFactory>& factory, std::shared_ptr<Ogl::IVarInputEffectAlgorithm>&& algorithm);
 
 /// Adds the nanoseconds of its scope to a counter when it ends, also by an exception.
 class StatisticsTimer {

@@ -21,8 +21,7 @@ class EffectException : public ProcException {};
 namespace Kelpin::Ogl {
 
 /// The location of the statement it stands in, naming the plain function.
-#define KELPIN_HERE \
-    ::boost::source_location(__FILE__, __LINE__, __func__, ::std::source_location::current().column())
+#define KELPIN_HERE ::boost::source_location(__FILE__, __LINE__, __func__, ::std::source_location::current().column())
 
 /// Throws Proc::EffectException (or E) carrying `message` as its description and the call stack.
 template <class E = Proc::EffectException>
@@ -43,5 +42,6 @@ std::invalid_argument MakeInvalidArgumentWithCallStack(const std::invalid_argume
 #define THROW_KELPIN_EXCEPTION(message) ::Kelpin::Ogl::ThrowEffectException<::Kelpin::Exception>((message), KELPIN_HERE)
 #define THROW_LOGIC_ERROR(message) \
     ::boost::throw_exception(::Kelpin::Ogl::MakeLogicErrorWithCallStack(std::logic_error(message)), KELPIN_HERE)
-#define THROW_INVALID_ARGUMENT(message) \
-    ::boost::throw_exception(::Kelpin::Ogl::MakeInvalidArgumentWithCallStack(std::invalid_argument(message)), KELPIN_HERE)
+#define THROW_INVALID_ARGUMENT(message)                                                                       \
+    ::boost::throw_exception(::Kelpin::Ogl::MakeInvalidArgumentWithCallStack(std::invalid_argument(message)), \
+                             KELPIN_HERE)

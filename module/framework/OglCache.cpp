@@ -21,9 +21,13 @@ private:
 
 }  // namespace
 
-uint32_t OglCache::AddRef() const { return ++count_; }
+uint32_t OglCache::AddRef() const {
+    return ++count_;
+}
 
-uint32_t OglCache::GetRefCount() const { return count_.load(); }
+uint32_t OglCache::GetRefCount() const {
+    return count_.load();
+}
 
 uint32_t OglCache::Release() const {
     const uint32_t count = --count_;

@@ -11,7 +11,9 @@ Pass::Pass(const ShaderStorage& storage, BuiltinProgram program) : Pass(storage,
 
 Pass::Pass(const ShaderStorage& storage, ShaderProgram& program) : storage_(storage), program_(program) {}
 
-FramePtr Pass::Rgba(const DataVideoPtr& input) const { return input->FrameData()->ConvertToRGBA(storage_); }
+FramePtr Pass::Rgba(const DataVideoPtr& input) const {
+    return input->FrameData()->ConvertToRGBA(storage_);
+}
 
 Pass& Pass::Bind(std::string_view sampler, FramePtr frame, bool wholeTexels) {
     program_.Uniform(sampler, static_cast<int>(inputs_.size()));

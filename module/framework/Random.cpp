@@ -10,7 +10,9 @@ namespace {
 constexpr int kDrawShift = 16;
 static_assert(RAND_MAX >> kDrawShift == kRandomMax, "draws must span 0 to 32767");
 
-int Draw() { return std::rand() >> kDrawShift; }  // NOLINT(cert-msc30-c,cert-msc50-cpp): no user needs better
+int Draw() {
+    return std::rand() >> kDrawShift;
+}  // NOLINT(cert-msc30-c,cert-msc50-cpp): no user needs better
 
 const int seeded = SeedRandom();
 
@@ -21,10 +23,16 @@ int SeedRandom() {
     return 0;
 }
 
-double RandomUnit() { return Draw() / static_cast<double>(kRandomMax); }
+double RandomUnit() {
+    return Draw() / static_cast<double>(kRandomMax);
+}
 
-int64_t RandomInt() { return Draw(); }
+int64_t RandomInt() {
+    return Draw();
+}
 
-bool RandomBool() { return (Draw() & 1) != 0; }
+bool RandomBool() {
+    return (Draw() & 1) != 0;
+}
 
 }  // namespace Kelpin::Ogl

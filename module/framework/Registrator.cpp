@@ -22,8 +22,9 @@ boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeOneInput(const boost::intru
 }
 
 template <class A>
-boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeTwoInput(const boost::intrusive_ptr<IEffectFactory>& factory,
-                                                               const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeTwoInput(
+    const boost::intrusive_ptr<IEffectFactory>& factory,
+    const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
     return Proc::MakeTwoInputWrapper(factory, std::make_shared<A>());
 }
 

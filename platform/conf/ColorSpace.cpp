@@ -4,6 +4,8 @@
 
 namespace Kelpin::Conf {
 
-std::string ColorSpace::ToString() const { return fmt::format("{},{},{}", primaries, transfer, matrix); }
+std::string ColorSpace::ToString() const {
+    return fmt::format("{},{},{}", primaries, transfer, matrix);
+}
 
 }  // namespace Kelpin::Conf

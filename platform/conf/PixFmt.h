@@ -6,13 +6,13 @@
 namespace Kelpin {
 
 enum class PixFmt : uint32_t {
-    YUV420 = 0,    ///< 8-bit planar Y, U, V; chroma halved in both directions
-    RGB = 2,       ///< 8-bit interleaved R, G, B
-    YUV444 = 5,    ///< 8-bit planar Y, U, V at full size
-    RGBA = 26,     ///< 8-bit interleaved R, G, B, A
-    YUVA420 = 33,  ///< YUV420 with a full-size alpha plane
-    YUVA444 = 79,  ///< YUV444 with an alpha plane
-    RGBAHalf = 207 ///< 16-bit float interleaved R, G, B, A
+    YUV420 = 0,     ///< 8-bit planar Y, U, V; chroma halved in both directions
+    RGB = 2,        ///< 8-bit interleaved R, G, B
+    YUV444 = 5,     ///< 8-bit planar Y, U, V at full size
+    RGBA = 26,      ///< 8-bit interleaved R, G, B, A
+    YUVA420 = 33,   ///< YUV420 with a full-size alpha plane
+    YUVA444 = 79,   ///< YUV444 with an alpha plane
+    RGBAHalf = 207  ///< 16-bit float interleaved R, G, B, A
 };
 
 struct PixFmtDescription {

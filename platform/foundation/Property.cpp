@@ -27,6 +27,8 @@ Property Property::GetChild(std::string_view name) const {
     return Property(value_.at(std::string(name)));
 }
 
-Property Property::FromJsonText(std::string_view text) { return Property(Json::parse(text)); }
+Property Property::FromJsonText(std::string_view text) {
+    return Property(Json::parse(text));
+}
 
 }  // namespace Kelpin::Core

@@ -17,8 +17,9 @@ public:
     Property() = default;
     explicit Property(Json value) : value_(std::move(value)) {}
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, Property> && !std::is_same_v<std::decay_t<T>, Json>)
-    explicit Property(T&& value) : value_(std::forward<T>(value)) {}
+    requires(!std::is_same_v<std::decay_t<T>, Property> &&
+             !std::is_same_v<std::decay_t<T>, Json>) explicit Property(T&& value)
+        : value_(std::forward<T>(value)) {}
 
     /// Sets (or replaces) the child of that name.
     void SetChild(std::string_view name, Property child);

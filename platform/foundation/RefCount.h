@@ -47,7 +47,11 @@ private:
     RefCountImpl counter_;
 };
 
-inline void intrusive_ptr_add_ref(const IRefCountable* object) { object->AddRef(); }
-inline void intrusive_ptr_release(const IRefCountable* object) { object->Release(); }
+inline void intrusive_ptr_add_ref(const IRefCountable* object) {
+    object->AddRef();
+}
+inline void intrusive_ptr_release(const IRefCountable* object) {
+    object->Release();
+}
 
 }  // namespace Kelpin

@@ -52,7 +52,9 @@ void CheckTransfer(uint32_t code) {
     }
 }
 
-glm::vec3 ToXYZ(const glm::vec2& xy) { return {xy.x / xy.y, 1.0F, (1.0F - xy.x - xy.y) / xy.y}; }
+glm::vec3 ToXYZ(const glm::vec2& xy) {
+    return {xy.x / xy.y, 1.0F, (1.0F - xy.x - xy.y) / xy.y};
+}
 
 /// Linear RGB to CIE XYZ for a set of primaries.
 glm::mat3 RgbToXyz(const Chromaticities& primaries) {
@@ -162,7 +164,8 @@ void main() {
     vec3 linear = primaries * ToLinear(color.rgb, sourceTransfer);
     gl_FragColor = vec4(FromLinear(linear, destinationTransfer), color.a);
 }
-)glsl"), "ColorConversion"};
+)glsl"),
+                             "ColorConversion"};
 
 }  // namespace
 

@@ -20,8 +20,8 @@ public:
         Texture& texture = Target()->GetFirstTexture();
         const std::size_t expected = texture.Bytes();
         if (pixels_.size() != expected) {
-            throw std::invalid_argument(
-                fmt::format("A {}x{} frame needs {} bytes, not {}", texture.Width(), texture.Height(), expected, pixels_.size()));
+            throw std::invalid_argument(fmt::format("A {}x{} frame needs {} bytes, not {}", texture.Width(),
+                                                    texture.Height(), expected, pixels_.size()));
         }
         switch (format_) {
             case PixFmt::RGB:
@@ -154,7 +154,8 @@ std::vector<uint8_t> DataVideoOGL::DownloadRGBA8() {
 std::vector<float> DataVideoOGL::DownloadRGBAFloat() {
     Wait();
     std::vector<float> pixels;
-    OglManager::GetInstance().Invoke([&](const ShaderStorage&) { pixels = frame_->GetFirstTexture().DownloadRGBAFloat(); });
+    OglManager::GetInstance().Invoke(
+        [&](const ShaderStorage&) { pixels = frame_->GetFirstTexture().DownloadRGBAFloat(); });
     return pixels;
 }
 

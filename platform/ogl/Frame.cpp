@@ -23,7 +23,9 @@ GLenum InternalFormatOf(PixFmt format) {
     }
 }
 
-FramePtr Frame::Create() { return new Frame(); }
+FramePtr Frame::Create() {
+    return new Frame();
+}
 
 FramePtr Frame::CreateIntermediate(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
     FramePtr frame = Create();
@@ -40,21 +42,26 @@ void Frame::SetFormat(const Conf::ColorSpace& colorSpace, PixFmt format, const C
 void Frame::Allocate(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
     const GLenum internalFormat = InternalFormatOf(format);
     const bool same = IsAllocated() && textures_.front()->Width() == info.width &&
-                      textures_.front()->Height() == info.height && textures_.front()->InternalFormat() == internalFormat;
+                      textures_.front()->Height() == info.height &&
+                      textures_.front()->InternalFormat() == internalFormat;
     if (!same) {
         textures_ = {Texture::Create(info.width, info.height, internalFormat)};
     }
     SetFormat(colorSpace, format, info);
 }
 
-FramePtr Frame::AllocateIntermediate() const { return CreateIntermediate(colorSpace_, format_, info_); }
+FramePtr Frame::AllocateIntermediate() const {
+    return CreateIntermediate(colorSpace_, format_, info_);
+}
 
 FramePtr Frame::ConvertToRGBA(const ShaderStorage& /*storage*/) {
     // Every frame format is RGB or RGBA already.
     return this;
 }
 
-FramePtr Frame::ConvertToRGB(const ShaderStorage& /*storage*/) { return this; }
+FramePtr Frame::ConvertToRGB(const ShaderStorage& /*storage*/) {
+    return this;
+}
 
 Texture& Frame::GetFirstTexture() const {
     if (!IsAllocated()) {

@@ -28,9 +28,13 @@ GLBuffer::GLBuffer(GLenum target, const void* data, std::size_t bytes, GLenum us
     glNamedBufferData(id_, static_cast<GLsizeiptr>(bytes), data, usage);
 }
 
-GLBuffer::~GLBuffer() { glDeleteBuffers(1, &id_); }
+GLBuffer::~GLBuffer() {
+    glDeleteBuffers(1, &id_);
+}
 
-void GLBuffer::Bind() const { glBindBuffer(target_, id_); }
+void GLBuffer::Bind() const {
+    glBindBuffer(target_, id_);
+}
 
 void GLBuffer::UpdateBuffer(const void* data, std::size_t bytes, std::size_t offset) const {
     glNamedBufferSubData(id_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
@@ -79,7 +83,9 @@ uint32_t PackedMesh3d::AddPoint(const glm::vec3& position, const glm::vec3& norm
     return static_cast<uint32_t>(positions.size() - 1);
 }
 
-void PackedMesh3d::AddTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+void PackedMesh3d::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
+    indices.insert(indices.end(), {a, b, c});
+}
 
 void PackedMesh3d::AddQuad(const glm::vec2& p0, const glm::vec2& p1, const glm::vec2& uv0, const glm::vec2& uv1) {
     const glm::vec3 corners[4] = {{p0.x, p0.y, 0}, {p1.x, p0.y, 0}, {p1.x, p1.y, 0}, {p0.x, p1.y, 0}};

@@ -18,7 +18,9 @@ constexpr std::size_t kPoolByteLimit = std::size_t{512} << 20;
 
 }  // namespace
 
-bool IsOpenGLThread() { return onOpenGLThread; }
+bool IsOpenGLThread() {
+    return onOpenGLThread;
+}
 
 uint32_t IOglTask::Release() const {
     const uint32_t count = counter_.ReleaseImpl();
@@ -154,7 +156,9 @@ std::string OglManager::ContextError() {
     return contextError_;
 }
 
-void OglManager::NoteTweaked(Texture* texture) { tweaked_.emplace_back(texture); }
+void OglManager::NoteTweaked(Texture* texture) {
+    tweaked_.emplace_back(texture);
+}
 
 void OglManager::EndTask(const std::string& taskName) {
     for (const auto& texture : tweaked_) {
@@ -179,6 +183,8 @@ void OglManager::EndTask(const std::string& taskName) {
     }
 }
 
-TexturePool& OglManager::Pool() { return *pool_; }
+TexturePool& OglManager::Pool() {
+    return *pool_;
+}
 
 }  // namespace Kelpin::Ogl

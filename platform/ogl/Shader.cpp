@@ -105,9 +105,13 @@ std::vector<const ShaderSources*> ShaderSourceKeeper::Registered() {
     return registry.sources;
 }
 
-std::string VertexPrelude() { return std::string(kGlslVersion) + "#line 1\n"; }
+std::string VertexPrelude() {
+    return std::string(kGlslVersion) + "#line 1\n";
+}
 
-std::string FragmentPrelude() { return std::string(kGlslVersion) + kFragmentFunctions + "#line 1\n"; }
+std::string FragmentPrelude() {
+    return std::string(kGlslVersion) + kFragmentFunctions + "#line 1\n";
+}
 
 ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText)
     : name_(std::move(name)) {
@@ -145,9 +149,13 @@ ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, co
     }
 }
 
-ShaderProgram::~ShaderProgram() { glDeleteProgram(id_); }
+ShaderProgram::~ShaderProgram() {
+    glDeleteProgram(id_);
+}
 
-void ShaderProgram::Use() const { glUseProgram(id_); }
+void ShaderProgram::Use() const {
+    glUseProgram(id_);
+}
 
 GLint ShaderProgram::Location(std::string_view uniform) const {
     if (const auto found = locations_.find(uniform); found != locations_.end()) {
@@ -159,9 +167,13 @@ GLint ShaderProgram::Location(std::string_view uniform) const {
     return location;
 }
 
-bool ShaderProgram::UniformExists(std::string_view uniform) const { return Location(uniform) >= 0; }
+bool ShaderProgram::UniformExists(std::string_view uniform) const {
+    return Location(uniform) >= 0;
+}
 
-void ShaderProgram::Uniform(std::string_view uniform, int value) const { glProgramUniform1i(id_, Location(uniform), value); }
+void ShaderProgram::Uniform(std::string_view uniform, int value) const {
+    glProgramUniform1i(id_, Location(uniform), value);
+}
 void ShaderProgram::Uniform(std::string_view uniform, float value) const {
     glProgramUniform1f(id_, Location(uniform), value);
 }

@@ -14,7 +14,8 @@ uniform sampler2D tex;
 void main() {
     gl_FragColor = texture2D(tex, TexCoord0);
 }
-)glsl"), "ShaderStorage"};
+)glsl"),
+                          "ShaderStorage"};
 
 const ShaderSources kOverlay{"Builtin_Overlay", VShader::Id::FullFrame, std::string(R"glsl(
 varying vec2 TexCoord0;
@@ -33,7 +34,8 @@ void main() {
     vec3 color = alpha > 0.0 ? (above.rgb * coverage + below.rgb * below.a * (1.0 - coverage)) / alpha : below.rgb;
     gl_FragColor = vec4(color, alpha);
 }
-)glsl"), "ShaderStorage"};
+)glsl"),
+                             "ShaderStorage"};
 
 const ShaderSources kMix{"Builtin_Mix", VShader::Id::FullFrame, std::string(R"glsl(
 varying vec2 TexCoord0;
@@ -44,7 +46,8 @@ uniform float extAlpha;
 void main() {
     gl_FragColor = kelpin_mixRGBA_(texture2D(tex0, TexCoord0), texture2D(tex1, TexCoord0), extAlpha);
 }
-)glsl"), "ShaderStorage"};
+)glsl"),
+                         "ShaderStorage"};
 
 const ShaderSources kMeshTexture{"Builtin_MeshTexture", VShader::Id::FullFrame, std::string(R"glsl(
 varying vec2 TexCoord0;
@@ -53,7 +56,8 @@ uniform sampler2D tex;
 void main() {
     gl_FragColor = texture2D(tex, TexCoord0);
 }
-)glsl"), "ShaderStorage"};
+)glsl"),
+                                 "ShaderStorage"};
 
 // Each output pixel averages the input pixels it covers; `amount` is the output size and
 // `tile_av_size` the input pixels an output pixel covers in each direction.
@@ -85,7 +89,8 @@ void main() {
     }
     gl_FragColor = sum / max(count, 1.0);
 }
-)glsl"), "ShaderStorage"};
+)glsl"),
+                                 "ShaderStorage"};
 
 const ShaderSources& BuiltinSources(BuiltinProgram program) {
     switch (program) {
@@ -105,9 +110,13 @@ const ShaderSources& BuiltinSources(BuiltinProgram program) {
 
 }  // namespace
 
-Surface::Surface() { glCreateFramebuffers(1, &id_); }
+Surface::Surface() {
+    glCreateFramebuffers(1, &id_);
+}
 
-Surface::~Surface() { glDeleteFramebuffers(1, &id_); }
+Surface::~Surface() {
+    glDeleteFramebuffers(1, &id_);
+}
 
 void Surface::Attach(const Texture& texture) const {
     glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0, texture.Id(), 0);

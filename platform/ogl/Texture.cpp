@@ -46,7 +46,9 @@ Texture::~Texture() {
     const int width = width_;
     const int height = height_;
     const GLenum internalFormat = internalFormat_;
-    auto giveBack = [=](const class ShaderStorage&) { OglManager::GetInstance().Pool().Give(id, width, height, internalFormat); };
+    auto giveBack = [=](const class ShaderStorage&) {
+        OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
+    };
     if (IsOpenGLThread()) {
         OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
     } else {
@@ -54,7 +56,9 @@ Texture::~Texture() {
     }
 }
 
-void Texture::Use(int unit) const { glBindTextureUnit(static_cast<GLuint>(std::max(unit, 0)), id_); }
+void Texture::Use(int unit) const {
+    glBindTextureUnit(static_cast<GLuint>(std::max(unit, 0)), id_);
+}
 
 void Texture::Tweak(const Params& params) {
     if (params == params_) {
@@ -99,7 +103,9 @@ std::vector<float> Texture::DownloadRGBAFloat() const {
     return pixels;
 }
 
-std::size_t Texture::Bytes() const { return static_cast<std::size_t>(width_) * height_ * BytesPerPixel(internalFormat_); }
+std::size_t Texture::Bytes() const {
+    return static_cast<std::size_t>(width_) * height_ * BytesPerPixel(internalFormat_);
+}
 
 TexturePool::~TexturePool() {
     for (auto& [key, ids] : free_) {

@@ -16,7 +16,9 @@ double TimeToProgress::GetProgress(int64_t time) const {
     return std::clamp(static_cast<double>(time - start) / static_cast<double>(length), 0.0, 1.0);
 }
 
-Core::Property IEffect::GetSettingsProperty() const { return GetSettings().Serialize(); }
+Core::Property IEffect::GetSettingsProperty() const {
+    return GetSettings().Serialize();
+}
 
 void IEffect::SetSettings(const Core::Property& property) {
     const auto settings = GetSettings().Clone();
@@ -28,9 +30,15 @@ void IEffect::SetProgressController(const boost::intrusive_ptr<Core::IProgressCo
     progressController_ = controller;
 }
 
-const TimeToProgress& IEffect::GetProgress() const { return progress_; }
-TimeToProgress& IEffect::GetProgress() { return progress_; }
-void IEffect::SetProgress(const TimeToProgress& progress) { progress_ = progress; }
+const TimeToProgress& IEffect::GetProgress() const {
+    return progress_;
+}
+TimeToProgress& IEffect::GetProgress() {
+    return progress_;
+}
+void IEffect::SetProgress(const TimeToProgress& progress) {
+    progress_ = progress;
+}
 
 namespace {
 
@@ -64,7 +72,8 @@ boost::intrusive_ptr<IData> ITwoInputEffectVideo::ProcessData(const std::vector<
     return first;
 }
 
-void ITwoInputEffectVideo::ProcessData(boost::intrusive_ptr<IData>& first, const boost::intrusive_ptr<const IData>& second) {
+void ITwoInputEffectVideo::ProcessData(boost::intrusive_ptr<IData>& first,
+                                       const boost::intrusive_ptr<const IData>& second) {
     boost::intrusive_ptr<IDataVideo> video = AsVideo(first);
     Process(video, AsVideo(const_cast<IData*>(second.get())));
     first = video;

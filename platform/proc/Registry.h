@@ -10,10 +10,12 @@ namespace Kelpin::Proc {
 
 class IEffectFactory;
 
-using OneInputEffectFactory = boost::intrusive_ptr<IOneInputEffectVideo> (*)(const boost::intrusive_ptr<IEffectFactory>&);
-using TwoInputEffectFactory = boost::intrusive_ptr<ITwoInputEffectVideo> (*)(const boost::intrusive_ptr<IEffectFactory>&,
-                                                                             const boost::intrusive_ptr<IRefCountable>&);
-using VarInputEffectFactory = boost::intrusive_ptr<IVarInputEffectVideo> (*)(const boost::intrusive_ptr<IEffectFactory>&);
+using OneInputEffectFactory =
+    boost::intrusive_ptr<IOneInputEffectVideo> (*)(const boost::intrusive_ptr<IEffectFactory>&);
+using TwoInputEffectFactory = boost::intrusive_ptr<ITwoInputEffectVideo> (*)(
+    const boost::intrusive_ptr<IEffectFactory>&, const boost::intrusive_ptr<IRefCountable>&);
+using VarInputEffectFactory =
+    boost::intrusive_ptr<IVarInputEffectVideo> (*)(const boost::intrusive_ptr<IEffectFactory>&);
 
 /// Receives a module's registrations. Called on the thread that loads the module.
 class IEffectRegistry {

@@ -4,7 +4,9 @@
 
 namespace Kelpin::Proc {
 
-void ThrowSettingsError(const std::string& message) { boost::throw_exception(std::invalid_argument(message)); }
+void ThrowSettingsError(const std::string& message) {
+    boost::throw_exception(std::invalid_argument(message));
+}
 
 Json ValueTraits<Color>::Write(const Color& color) {
     return fmt::format("#{:02x}{:02x}{:02x}{:02x}", color.r, color.g, color.b, color.a);
@@ -25,9 +27,9 @@ std::optional<Color> ValueTraits<Color>::Read(const Json& json) {
         unsigned value = 0;
         for (const char digit : text.substr(1 + 2 * i, 2)) {
             const int nibble = std::isdigit(static_cast<unsigned char>(digit)) != 0 ? digit - '0'
-                               : (digit >= 'a' && digit <= 'f')                   ? digit - 'a' + 10
-                               : (digit >= 'A' && digit <= 'F')                   ? digit - 'A' + 10
-                                                                                  : -1;
+                               : (digit >= 'a' && digit <= 'f')                     ? digit - 'a' + 10
+                               : (digit >= 'A' && digit <= 'F')                     ? digit - 'A' + 10
+                                                                                    : -1;
             if (nibble < 0) {
                 return std::nullopt;
             }

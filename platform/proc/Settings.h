@@ -86,15 +86,17 @@ public:
         if (same == nullptr) {
             return false;
         }
-        return std::apply([&](const auto&... fields) { return ((Self().*fields.member == same->*fields.member) && ...); },
-                          Derived::Fields());
+        return std::apply(
+            [&](const auto&... fields) { return ((Self().*fields.member == same->*fields.member) && ...); },
+            Derived::Fields());
     }
 
     Core::Property Serialize() const override {
         Core::Property property;
         property.AsJson() = Core::Property::Json::object();
-        std::apply([&](const auto&... fields) { (property.SetChild(fields.name, Core::Property(fields.Write(Self()))), ...); },
-                   Derived::Fields());
+        std::apply(
+            [&](const auto&... fields) { (property.SetChild(fields.name, Core::Property(fields.Write(Self()))), ...); },
+            Derived::Fields());
         return property;
     }
 
@@ -115,7 +117,8 @@ public:
                 },
                 Derived::Fields());
             if (!known) {
-                ThrowSettingsError(fmt::format("{} has no setting \"{}\"; it has {}", Derived::CLASS_ID, key, KeyList()));
+                ThrowSettingsError(
+                    fmt::format("{} has no setting \"{}\"; it has {}", Derived::CLASS_ID, key, KeyList()));
             }
         }
         static_cast<Derived&>(*this) = copy;
@@ -136,8 +139,9 @@ private:
 
     static std::string KeyList() {
         std::string keys;
-        std::apply([&](const auto&... fields) { ((keys += (keys.empty() ? "" : ", ") + std::string(fields.name)), ...); },
-                   Derived::Fields());
+        std::apply(
+            [&](const auto&... fields) { ((keys += (keys.empty() ? "" : ", ") + std::string(fields.name)), ...); },
+            Derived::Fields());
         return keys.empty() ? "none" : keys;
     }
 };

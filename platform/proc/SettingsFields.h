@@ -35,7 +35,9 @@ struct EnumName {
 /// An enumeration E takes part in settings when `EnumNames(E{})` is found by argument-dependent
 /// lookup and returns its named values.
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames(E{});
+};
 
 struct Range {
     double min;
@@ -60,8 +62,7 @@ struct ValueTraits<bool> {
 };
 
 template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-struct ValueTraits<T> {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct ValueTraits<T> {
     static constexpr const char* kType = std::is_integral_v<T> ? "int" : "number";
     static Json Write(T value) { return value; }
     static std::optional<T> Read(const Json& json) {
@@ -141,7 +142,7 @@ struct ValueTraits<std::string> {
 
 /// A fixed number of numbers, written as a JSON list; the field's range holds for each.
 template <class T, std::size_t N>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 struct ValueTraits<std::array<T, N>> {
     static constexpr const char* kType = "list";
     static Json Write(const std::array<T, N>& values) { return Json(values); }

@@ -27,7 +27,9 @@ Image Image::Map(const std::function<std::array<double, 4>(const std::array<doub
     return result;
 }
 
-uint8_t ToByte(double value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); }
+uint8_t ToByte(double value) {
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
 
 Image Pattern(int width, int height, int seed) {
     Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
@@ -37,7 +39,8 @@ Image Pattern(int width, int height, int seed) {
             image.rgba[offset] = static_cast<uint8_t>((x * 251 / std::max(width - 1, 1) + seed * 37) % 256);
             image.rgba[offset + 1] = static_cast<uint8_t>((y * 197 / std::max(height - 1, 1) + 29 + seed * 53) % 256);
             image.rgba[offset + 2] = static_cast<uint8_t>((x * 61 + y * 113 + 17 + seed * 71) % 256);
-            image.rgba[offset + 3] = static_cast<uint8_t>(x == 0 && y == 0 ? 255 : 90 + (x * 37 + y * 59 + seed * 13) % 166);
+            image.rgba[offset + 3] =
+                static_cast<uint8_t>(x == 0 && y == 0 ? 255 : 90 + (x * 37 + y * 59 + seed * 13) % 166);
         }
     }
     return image;
@@ -48,10 +51,12 @@ Host::Module& TheModule() {
     return module;
 }
 
-Host::EffectFactory& Factory() { return TheModule().Factory(); }
+Host::EffectFactory& Factory() {
+    return TheModule().Factory();
+}
 
 boost::intrusive_ptr<Host::CpuFrame> ToFrame(const Image& image, bool dropAlpha, const Conf::ColorSpace& colorSpace,
-                                            int64_t timeStamp, int64_t duration) {
+                                             int64_t timeStamp, int64_t duration) {
     std::vector<uint8_t> pixels;
     if (dropAlpha) {
         for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
@@ -129,8 +134,8 @@ Image RenderTwoInput(const std::string& classId, const std::string& settingsJson
     const auto got = actual.At(x, y);
     const auto want = expected.At(x, y);
     return ::testing::AssertionFailure() << fmt::format(
-               "worst pixel ({}, {}) is {} where {} was expected (difference {} > {})", x, y,
-               fmt::join(got, ","), fmt::join(want, ","), worst, tolerance);
+               "worst pixel ({}, {}) is {} where {} was expected (difference {} > {})", x, y, fmt::join(got, ","),
+               fmt::join(want, ","), worst, tolerance);
 }
 
 }  // namespace Kelpin::Test

@@ -37,8 +37,8 @@ Host::EffectFactory& Factory();
 
 /// The picture as a frame on the CPU (RGBA, or RGB when `dropAlpha`) at time stamp `timeStamp`.
 boost::intrusive_ptr<Host::CpuFrame> ToFrame(const Image& image, bool dropAlpha = false,
-                                            const Conf::ColorSpace& colorSpace = Conf::ColorSpace::BT709,
-                                            int64_t timeStamp = 0, int64_t duration = 40000);
+                                             const Conf::ColorSpace& colorSpace = Conf::ColorSpace::BT709,
+                                             int64_t timeStamp = 0, int64_t duration = 40000);
 /// Uploaded to the GPU.
 Ogl::DataVideoPtr Upload(const Image& image, bool dropAlpha = false,
                          const Conf::ColorSpace& colorSpace = Conf::ColorSpace::BT709);

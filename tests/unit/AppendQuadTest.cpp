@@ -16,7 +16,8 @@ TEST(AppendQuad, WritesCornersInOrderAndAdvancesTheIndex) {
     const std::vector<float> first(vertices.begin(), vertices.begin() + 16);
     EXPECT_EQ(first, (std::vector<float>{0, 0, -1, -1, 1, 0, 1, -1, 1, 1, 1, 1, 0, 1, -1, 1}));
     const std::vector<float> second(vertices.begin() + 16, vertices.end());
-    EXPECT_EQ(second, (std::vector<float>{0.5F, 0.25F, 0, 0, 1, 0.25F, 0.5F, 0, 1, 0.75F, 0.5F, 0.5F, 0.5F, 0.75F, 0, 0.5F}));
+    EXPECT_EQ(second,
+              (std::vector<float>{0.5F, 0.25F, 0, 0, 1, 0.25F, 0.5F, 0, 1, 0.75F, 0.5F, 0.5F, 0.5F, 0.75F, 0, 0.5F}));
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ void main() {
     vec3 burn = sin((color.rgb - 0.5) * kPi);
     gl_FragColor = vec4(mix(color.rgb, burn, strength), color.a);
 }
-)glsl", "EffectColorMixBurn"};
+)glsl",
+                                 "EffectColorMixBurn"};
 
 }  // namespace
 

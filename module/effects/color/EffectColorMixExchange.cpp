@@ -15,14 +15,18 @@ void main() {
     vec4 color = texture2D(tex, TexCoord0);
     gl_FragColor = vec4(mix(color.rgb, 1.0 - color.rgb, exchange.rgb), color.a);
 }
-)glsl", "EffectColorMixExchange"};
+)glsl",
+                                 "EffectColorMixExchange"};
 
 }  // namespace
 
 void EffectColorMixExchange::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
                                         const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
-    Pass(storage, program).PerPixel("tex", src).Uniform("exchange", settings.GetExchangeColor().ToColorF()).DrawInto(*dst);
+    Pass(storage, program)
+        .PerPixel("tex", src)
+        .Uniform("exchange", settings.GetExchangeColor().ToColorF())
+        .DrawInto(*dst);
 }
 
 }  // namespace Kelpin::Ogl

@@ -21,7 +21,8 @@ void main() {
         gl_FragColor = color;
     }
 }
-)glsl", "EffectColorMixField"};
+)glsl",
+                                 "EffectColorMixField"};
 
 }  // namespace
 

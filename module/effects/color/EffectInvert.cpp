@@ -13,7 +13,8 @@ void main() {
     vec4 color = texture2D(tex, TexCoord0);
     gl_FragColor = vec4(abs(intensity - color.rgb), color.a);
 }
-)glsl", "EffectInvert"};
+)glsl",
+                                 "EffectInvert"};
 
 }  // namespace
 

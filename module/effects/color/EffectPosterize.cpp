@@ -20,7 +20,8 @@ void main() {
     float amplitude = (ratio - 1.0) * intensity + 1.0;
     gl_FragColor = vec4(color.rgb * amplitude, color.a);
 }
-)glsl", "EffectPosterize"};
+)glsl",
+                                 "EffectPosterize"};
 
 }  // namespace
 

@@ -19,7 +19,8 @@ void main() {
     vec4 color = texture2D(tex, TexCoord0);
     gl_FragColor = vec4((vec4(color.rgb, 1.0) * matr).rgb, color.a);
 }
-)glsl", "EffectRetroColors"},
+)glsl",
+     "EffectRetroColors"},
     {"EffectRetroColors_grayscale", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
@@ -31,7 +32,8 @@ void main() {
     float gray = dot(color.rgb, kGrayWeights);
     gl_FragColor = vec4(vec3(gray), color.a);
 }
-)glsl", "EffectRetroColors"},
+)glsl",
+     "EffectRetroColors"},
     {"EffectRetroColors_sepia", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
@@ -44,7 +46,8 @@ void main() {
     float gray = dot(color.rgb, kGrayWeights);
     gl_FragColor = vec4(pow(vec3(gray), kSepiaPowers), color.a);
 }
-)glsl", "EffectRetroColors"},
+)glsl",
+     "EffectRetroColors"},
 }};
 
 /// A column per output channel: its weights of red, green and blue and its offset; the shader

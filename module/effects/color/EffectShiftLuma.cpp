@@ -21,7 +21,8 @@ void main() {
     float luma = k * (yuva.x - x0) + y0;
     gl_FragColor = kelpin_ClampSDR_(kelpin_YUVA2RGBA_(kelpin_ClampSDR_(vec4(luma, yuva.yzw))));
 }
-)glsl", "EffectShiftLuma"};
+)glsl",
+                                 "EffectShiftLuma"};
 
 struct LumaLine {
     double k;

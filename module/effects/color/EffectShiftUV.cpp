@@ -16,7 +16,8 @@ void main() {
     vec4 shifted = vec4(yuva.x, yuva.y + shiftU, yuva.z + shiftV, yuva.w);
     gl_FragColor = kelpin_ClampSDR_(kelpin_YUVA2RGBA_(kelpin_ClampSDR_(shifted)));
 }
-)glsl", "EffectShiftUV"};
+)glsl",
+                                 "EffectShiftUV"};
 
 }  // namespace
 

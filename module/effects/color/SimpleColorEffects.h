@@ -48,7 +48,8 @@ public:
 };
 
 /// Works in BT.709; other inputs go through ProcessInColorSpace.
-class EffectShiftLuma final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectShiftLuma> {
+class EffectShiftLuma final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectShiftLuma> {
 public:
     KELPIN_ALGORITHM_NAME("EffectShiftLuma")
     KELPIN_ONE_INPUT_PROCESSING;

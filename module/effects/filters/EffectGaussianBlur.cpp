@@ -27,7 +27,8 @@ void main() {
     }
     gl_FragColor = vec4(sum.rgb * norm, sum.a);
 }
-)glsl", "EffectGaussianBlur"};
+)glsl",
+                                 "EffectGaussianBlur"};
 
 class EffectBlurOGLCache final : public OglCache {
 public:
@@ -51,7 +52,9 @@ GaussianKernel MakeGaussianKernel(float longerSide, double radius, bool fast) {
     return {size, sigma, size < 1 ? 1.0F : 1.0F / sum};
 }
 
-OglCache* EffectGaussianBlur::CreateCache() { return new EffectBlurOGLCache(); }
+OglCache* EffectGaussianBlur::CreateCache() {
+    return new EffectBlurOGLCache();
+}
 
 void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
                                     const ShaderStorage& storage, OglCache* cache) {

@@ -14,7 +14,8 @@ public:
     KELPIN_TWO_INPUT_PROCESSING;
 };
 
-class TransitionKenBurns final : public EffectAlgorithmWithSettings<TransitionAlgorithm, Proc::SettingsTransitionKenBurns> {
+class TransitionKenBurns final
+    : public EffectAlgorithmWithSettings<TransitionAlgorithm, Proc::SettingsTransitionKenBurns> {
 public:
     KELPIN_ALGORITHM_NAME("TransitionKenBurns")
     KELPIN_TWO_INPUT_PROCESSING;

@@ -21,7 +21,8 @@ void main() {
     incoming = incoming + (1.0 - brightest) * abscissa * incoming;
     gl_FragColor = kelpin_mixRGBA_(outgoing, incoming, extAlpha);
 }
-)glsl", "TransitionFlash"};
+)glsl",
+                                 "TransitionFlash"};
 
 }  // namespace
 

@@ -15,7 +15,8 @@ uniform vec4 color;
 void main() {
     gl_FragColor = kelpin_mixRGBA_(texture2D(tex, TexCoord0), color, mixFactor);
 }
-)glsl", "TransitionThroughColor"};
+)glsl",
+                                 "TransitionThroughColor"};
 
 }  // namespace
 

@@ -18,7 +18,8 @@ void main() {
     vec4 incoming = texture2D(tex1, (TexCoord0 - 0.5) * scale1 + 0.5);
     gl_FragColor = kelpin_mixRGBA_(outgoing, incoming, extAlpha);
 }
-)glsl", "TransitionZoom"};
+)glsl",
+                                 "TransitionZoom"};
 
 }  // namespace
 

@@ -17,7 +17,9 @@ struct SettingsEffectInvert : SettingsOf<SettingsEffectInvert> {
 
     bool IsEmpty() const override { return intensity == 0; }
     static auto Fields() {
-        return std::tuple{Field{"intensity", &SettingsEffectInvert::intensity, {0, 1},
+        return std::tuple{Field{"intensity",
+                                &SettingsEffectInvert::intensity,
+                                {0, 1},
                                 "1 gives the negative, 0 the input, 0.5 folds every channel around the middle"}};
     }
 };
@@ -38,9 +40,12 @@ struct SettingsEffectPosterize : SettingsOf<SettingsEffectPosterize> {
 };
 
 enum class RetroPreset : int32_t { Retro = 0, Seventies = 1, Grayscale = 2, Sepia = 3 };
-constexpr std::array kRetroPresetNames{EnumName{RetroPreset::Retro, "retro"}, EnumName{RetroPreset::Seventies, "seventies"},
-                                       EnumName{RetroPreset::Grayscale, "grayscale"}, EnumName{RetroPreset::Sepia, "sepia"}};
-constexpr auto EnumNames(RetroPreset /*unused*/) { return std::span(kRetroPresetNames); }
+constexpr std::array kRetroPresetNames{
+    EnumName{RetroPreset::Retro, "retro"}, EnumName{RetroPreset::Seventies, "seventies"},
+    EnumName{RetroPreset::Grayscale, "grayscale"}, EnumName{RetroPreset::Sepia, "sepia"}};
+constexpr auto EnumNames(RetroPreset /*unused*/) {
+    return std::span(kRetroPresetNames);
+}
 
 /// Old-film colour looks: two faded colour casts, grey and sepia.
 struct SettingsEffectRetroColors : SettingsOf<SettingsEffectRetroColors> {
@@ -52,8 +57,9 @@ struct SettingsEffectRetroColors : SettingsOf<SettingsEffectRetroColors> {
     bool IsEmpty() const override { return intensity == 0; }
     static auto Fields() {
         using S = SettingsEffectRetroColors;
-        return std::tuple{Field{"presetType", &S::presetType, "the look: a warm faded cast, a seventies cast, grey or sepia"},
-                          Field{"intensity", &S::intensity, {0, 1}, "1 gives the look alone, 0 the input"}};
+        return std::tuple{
+            Field{"presetType", &S::presetType, "the look: a warm faded cast, a seventies cast, grey or sepia"},
+            Field{"intensity", &S::intensity, {0, 1}, "1 gives the look alone, 0 the input"}};
     }
 };
 
@@ -65,8 +71,8 @@ struct SettingsEffectColorMixBurn : SettingsOf<SettingsEffectColorMixBurn> {
 
     bool IsEmpty() const override { return strength == 0; }
     static auto Fields() {
-        return std::tuple{Field{"strength", &SettingsEffectColorMixBurn::strength, {0, 1},
-                                "1 gives the burn curve alone, 0 the input"}};
+        return std::tuple{Field{
+            "strength", &SettingsEffectColorMixBurn::strength, {0, 1}, "1 gives the burn curve alone, 0 the input"}};
     }
 };
 
@@ -110,9 +116,14 @@ struct SettingsEffectShiftLuma : SettingsOf<SettingsEffectShiftLuma> {
     bool IsEmpty() const override { return blackShift == 0 && whiteShift == 0; }
     static auto Fields() {
         using S = SettingsEffectShiftLuma;
-        return std::tuple{
-            Field{"blackShift", &S::blackShift, {-1, 1}, "above 0 lifts the output black, below 0 crushes the input black"},
-            Field{"whiteShift", &S::whiteShift, {-1, 1}, "above 0 raises the input white to full, below 0 dims the output white"}};
+        return std::tuple{Field{"blackShift",
+                                &S::blackShift,
+                                {-1, 1},
+                                "above 0 lifts the output black, below 0 crushes the input black"},
+                          Field{"whiteShift",
+                                &S::whiteShift,
+                                {-1, 1},
+                                "above 0 raises the input white to full, below 0 dims the output white"}};
     }
 };
 
@@ -128,8 +139,9 @@ struct SettingsEffectShiftUV : SettingsOf<SettingsEffectShiftUV> {
     bool IsEmpty() const override { return shiftU == 0 && shiftV == 0; }
     static auto Fields() {
         using S = SettingsEffectShiftUV;
-        return std::tuple{Field{"shiftU", &S::shiftU, {-128, 128}, "blue difference shift in 8-bit steps: above 0 bluer"},
-                          Field{"shiftV", &S::shiftV, {-128, 128}, "red difference shift in 8-bit steps: above 0 redder"}};
+        return std::tuple{
+            Field{"shiftU", &S::shiftU, {-128, 128}, "blue difference shift in 8-bit steps: above 0 bluer"},
+            Field{"shiftV", &S::shiftV, {-128, 128}, "red difference shift in 8-bit steps: above 0 redder"}};
     }
 };
 

@@ -12,9 +12,13 @@
 namespace Kelpin::Proc {
 
 constexpr std::array kLinearModeNames{EnumName{ColorConversionInfo::LinearMode::SceneReferred, "sceneReferred"}};
-constexpr auto EnumNames(ColorConversionInfo::LinearMode /*unused*/) { return std::span(kLinearModeNames); }
+constexpr auto EnumNames(ColorConversionInfo::LinearMode /*unused*/) {
+    return std::span(kLinearModeNames);
+}
 constexpr std::array kToneMappingNames{EnumName{ColorConversionInfo::ToneMapping::Clip, "clip"}};
-constexpr auto EnumNames(ColorConversionInfo::ToneMapping /*unused*/) { return std::span(kToneMappingNames); }
+constexpr auto EnumNames(ColorConversionInfo::ToneMapping /*unused*/) {
+    return std::span(kToneMappingNames);
+}
 
 /// Brings frames into another colour space.
 struct SettingsColorSpaceConverter : SettingsOf<SettingsColorSpaceConverter> {
@@ -38,7 +42,10 @@ struct SettingsColorSpaceConverter : SettingsOf<SettingsColorSpaceConverter> {
         using S = SettingsColorSpaceConverter;
         return std::tuple{
             Field{"primaries", &S::primaries, {1, 22}, "H.273 colour primaries of the output: 1, 5, 6, 9 or 12"},
-            Field{"transfer", &S::transfer, {1, 18}, "H.273 transfer characteristics of the output: 1, 6, 8, 13 to 16 or 18"},
+            Field{"transfer",
+                  &S::transfer,
+                  {1, 18},
+                  "H.273 transfer characteristics of the output: 1, 6, 8, 13 to 16 or 18"},
             Field{"matrix", &S::matrix, {0, 14}, "H.273 matrix coefficients of the output"},
             Field{"linearMode", &S::linearMode, "how linear light passes between the transfers"},
             Field{"toneMapping", &S::toneMapping, "what happens to light beyond the output's range"}};

@@ -33,8 +33,11 @@ struct SettingsTransitionKenBurns : SettingsOf<SettingsTransitionKenBurns> {
         using S = SettingsTransitionKenBurns;
         return std::tuple{
             Field{"fade", &S::fade, {0, 1}, "width of the dissolve around the middle: 0 cuts, 1 dissolves throughout"},
-            Field{"direction", &S::direction, {-4, 4},
-                  "x, y offsets of the top-left, top-right, bottom-right and bottom-left corners; outward offsets zoom in"},
+            Field{"direction",
+                  &S::direction,
+                  {-4, 4},
+                  "x, y offsets of the top-left, top-right, bottom-right and bottom-left corners; outward offsets zoom "
+                  "in"},
             Field{"zoom", &S::zoom, {0, 1}, "how far the corners move: 0 keeps both pictures still"}};
     }
 };
@@ -78,9 +81,10 @@ struct SettingsTransitionZoom : SettingsOf<SettingsTransitionZoom> {
     Type GetType() const { return type; }
 
     static auto Fields() {
-        return std::tuple{Field{"type", &SettingsTransitionZoom::type,
-                                "which picture is magnified: the outgoing one grows away, the incoming one shrinks into "
-                                "place, both, or neither"}};
+        return std::tuple{
+            Field{"type", &SettingsTransitionZoom::type,
+                  "which picture is magnified: the outgoing one grows away, the incoming one shrinks into "
+                  "place, both, or neither"}};
     }
 };
 
@@ -88,6 +92,8 @@ constexpr std::array kZoomTypeNames{EnumName{SettingsTransitionZoom::Type::ZoomO
                                     EnumName{SettingsTransitionZoom::Type::ZoomIncoming, "zoomIncoming"},
                                     EnumName{SettingsTransitionZoom::Type::ZoomBoth, "zoomBoth"},
                                     EnumName{SettingsTransitionZoom::Type::Dissolve, "dissolve"}};
-constexpr auto EnumNames(SettingsTransitionZoom::Type /*unused*/) { return std::span(kZoomTypeNames); }
+constexpr auto EnumNames(SettingsTransitionZoom::Type /*unused*/) {
+    return std::span(kZoomTypeNames);
+}
 
 }  // namespace Kelpin::Proc
