@@ -54,6 +54,8 @@ Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
 
 using namespace Proc;  // NOLINT(google-build-using-namespace): the table names settings classes
 
+/// The rows stand in the application's order of registration: one-input effects, then two-input
+/// effects and transitions, then list-input effects, in the runs the application expects.
 const std::vector<Registration>& Registrations() {
     static const std::vector<Registration> table{
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
@@ -66,11 +68,11 @@ const std::vector<Registration>& Registrations() {
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
-        TwoInput<SettingsTransitionZoom, TransitionZoom>(),
     };
     return table;
 }
