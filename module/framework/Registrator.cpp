@@ -9,6 +9,7 @@
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -71,6 +72,11 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionSnake, TransitionSnake>(),
+        TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionWipe, TransitionWipe>(),
+        TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
     };
