@@ -9,6 +9,7 @@
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/quads/MovingQuads.h"
 #include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
@@ -69,14 +70,20 @@ const std::vector<Registration>& Registrations() {
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionPush, TransitionPush>(),
+        TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
+        TwoInput<SettingsTransitionScale, TransitionScale>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
         TwoInput<SettingsTransitionWipe, TransitionWipe>(),
+        TwoInput<SettingsTransitionSlide, TransitionSlide>(),
         TwoInput<SettingsTransitionRadial, TransitionRadial>(),
         TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
+        TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
+        TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
     };
