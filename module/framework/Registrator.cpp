@@ -10,6 +10,7 @@
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/mixing/MixingTransitions.h"
 #include "transitions/quads/MovingQuads.h"
+#include "transitions/roll/TransitionRoll.h"
 #include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
@@ -70,6 +71,7 @@ const std::vector<Registration>& Registrations() {
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionRoll, TransitionRoll>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
