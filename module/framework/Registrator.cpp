@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
@@ -33,6 +34,15 @@ boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intru
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
 }
 
+/// The compositor, given a default settings object of class S.
+template <class S>
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeBlender(
+    const boost::intrusive_ptr<IEffectFactory>& factory,
+    const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+    const S settings;
+    return MakeColorBlender(factory, settings);
+}
+
 struct Registration {
     const std::string& classId;
     std::variant<Proc::OneInputEffectFactory, Proc::TwoInputEffectFactory, Proc::VarInputEffectFactory> factory;
@@ -46,6 +56,14 @@ Registration OneInput() {
 template <class S, class A>
 Registration TwoInput() {
     return {S::CLASS_ID, &MakeTwoInput<A>};
+}
+template <class S, class A>
+Registration VarInput() {
+    return {S::CLASS_ID, &MakeVarInput<A>};
+}
+template <class S>
+Registration TwoInputMadeBy(Proc::TwoInputEffectFactory factory) {
+    return {S::CLASS_ID, factory};
 }
 template <class S>
 Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
@@ -66,6 +84,8 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
+        TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
+        TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
