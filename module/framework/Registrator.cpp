@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "framework/ColorSpaceConverter.h"
@@ -83,9 +84,13 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectInvert, EffectInvert>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
+        TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
@@ -93,6 +98,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
 }
