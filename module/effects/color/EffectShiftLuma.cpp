@@ -50,7 +50,7 @@ LumaLine MakeLine(float blackShift, float whiteShift) {
     const int inputWhite = hi - std::max(white, 0) - 1;
     constexpr float kLevels = 255.0F;
     if (inputWhite <= inputBlack) {
-        // The input points meet or cross: a hard step half way between them, moved to the nearest
+        // The input points meet or cross: a hard step half way between them, kept on a half code
         // half code so that no 8-bit grey lands on it and comes out half way.
         constexpr double kStep = 1e6;
         const float middle = std::floor(static_cast<float>(inputBlack + inputWhite) * 0.5F) + 0.5F;
