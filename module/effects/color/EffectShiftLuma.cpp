@@ -51,7 +51,7 @@ LumaLine MakeLine(float blackShift, float whiteShift) {
     constexpr float kLevels = 255.0F;
     if (inputWhite <= inputBlack) {
         // The input points meet or cross: a hard step half way between them, kept on a half code
-        // half code so that no 8-bit grey lands on it and comes out half way.
+        // so that no 8-bit grey lands on it and comes out half way.
         constexpr double kStep = 1e6;
         const float middle = std::floor(static_cast<float>(inputBlack + inputWhite) * 0.5F) + 0.5F;
         return {kStep, middle / kLevels, (outputBlack + outputWhite) * 0.5F / kLevels};
