@@ -4,6 +4,8 @@
 #include <variant>
 
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/compositing/AlphaEffects.h"
+#include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
@@ -36,6 +38,15 @@ boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intru
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
 }
 
+/// The compositor, given a default settings object of class S.
+template <class S>
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeBlender(
+    const boost::intrusive_ptr<IEffectFactory>& factory,
+    const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+    const S settings;
+    return MakeColorBlender(factory, settings);
+}
+
 struct Registration {
     const std::string& classId;
     std::variant<Proc::OneInputEffectFactory, Proc::TwoInputEffectFactory, Proc::VarInputEffectFactory> factory;
@@ -49,6 +60,14 @@ Registration OneInput() {
 template <class S, class A>
 Registration TwoInput() {
     return {S::CLASS_ID, &MakeTwoInput<A>};
+}
+template <class S, class A>
+Registration VarInput() {
+    return {S::CLASS_ID, &MakeVarInput<A>};
+}
+template <class S>
+Registration TwoInputMadeBy(Proc::TwoInputEffectFactory factory) {
+    return {S::CLASS_ID, factory};
 }
 template <class S>
 Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
@@ -68,7 +87,13 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectInvert, EffectInvert>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
+        TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
+        TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
+        TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
@@ -88,6 +113,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
 }
