@@ -57,9 +57,7 @@ struct Timing {
 Timing TimeRegistration(Host::Module& module, const std::string& classId, const std::vector<Ogl::DataVideoPtr>& inputs,
                         const CopyPass& copy, int rounds) {
     Host::EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
-    if (const auto example = Host::FindExampleSettings(classId)) {
-        effect.Effect().SetSettings(Host::ReadSettingsFile(*example));
-    }
+    Host::ApplyExampleSettings(effect);
     const Host::Timeline timeline = Host::Timeline::SingleFrame(kProgress, kClipSeconds);
     effect.Effect().SetProgress(timeline.mapping);
     const std::vector<Ogl::DataVideoPtr> frameInputs(

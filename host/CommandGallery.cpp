@@ -72,8 +72,7 @@ void RenderEntry(Module& module, const std::string& classId, const Picture& a, c
                  const std::filesystem::path& folder, Entry& entry) {
     EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
     entry.tab = TabName(effect.Tab());
-    if (const auto example = FindExampleSettings(classId)) {
-        effect.Effect().SetSettings(ReadSettingsFile(*example));
+    if (const auto example = ApplyExampleSettings(effect)) {
         entry.settingsNote = "settings of examples/" + example->filename().string();
     }
     std::vector<std::unique_ptr<InputSource>> inputs;

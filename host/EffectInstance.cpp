@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "foundation/Exception.h"
+
 namespace Kelpin::Host {
 
 EffectInstance::EffectInstance(EffectFactory& factory, const Registry& registry, const std::string& classId)
@@ -66,6 +68,18 @@ Ogl::DataVideoPtr EffectInstance::Process(const std::vector<Ogl::DataVideoPtr>& 
 
 const char* TabName(Proc::EffectKind kind) {
     return kind == Proc::EffectKind::Transition ? "transitions" : "effects";
+}
+
+std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect) {
+    const auto example = FindExampleSettings(effect.GetRegistration().classId);
+    if (example) {
+        try {
+            effect.Effect().SetSettings(ReadSettingsFile(*example));
+        } catch (const std::invalid_argument& error) {
+            throw std::runtime_error(fmt::format("{}: {}", example->string(), DescribeException(error)));
+        }
+    }
+    return example;
 }
 
 Core::Property ReadSettingsFile(const std::filesystem::path& path) {

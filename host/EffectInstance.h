@@ -47,6 +47,10 @@ std::optional<std::filesystem::path> FindExampleSettings(const std::string& clas
 /// The message of a JSON parse error without the parser's code.
 std::string JsonErrorText(const std::exception& error);
 
+/// Gives the effect the settings of its examples/<classId>.json, when there is one, and returns
+/// that file. Throws std::runtime_error naming the file when they do not suit the effect.
+std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect);
+
 /// Reads a settings file as JSON; throws std::runtime_error naming the file and the reason.
 Core::Property ReadSettingsFile(const std::filesystem::path& path);
 

@@ -19,8 +19,7 @@ using namespace Kelpin::Host;  // NOLINT(google-build-using-namespace): the prog
 constexpr int kFailure = 1;
 constexpr int kWrongUsage = 2;
 
-constexpr const char* kRenderHelp = R"(Renders one effect.
-
+constexpr const char* kRenderDetails = R"(
 IN and OUT are PNG files (*.png) or raw frames: 8-bit RGBA, rows top first, frames one after
 another (*.rgba, or - for the standard input and output). Raw frames need --size. A PNG without
 alpha gives the effect an RGB frame, one with alpha an RGBA frame; 16-bit PNGs are read as 8-bit.
@@ -88,7 +87,8 @@ int main(int argc, char** argv) {
     describe->add_flag("--json", json, R"(As {"fields": [{name, type, default, min, max, values, help}]})");
 
     RenderOptions render;
-    auto* renderCommand = app.add_subcommand("render", kRenderHelp);
+    auto* renderCommand = app.add_subcommand("render", "Renders one frame or a clip of one effect");
+    renderCommand->footer(kRenderDetails);
     renderCommand->add_option("ID", render.id, "Effect id, as list shows it")->required();
     renderCommand->add_option("-i,--input", render.inputs, "Input: A, then B for two-input effects")->required();
     renderCommand->add_option("-o,--output", render.output, "Output file, or - for raw frames to stdout")->required();
@@ -114,11 +114,12 @@ int main(int argc, char** argv) {
 
     std::string galleryFolder;
     std::vector<std::string> galleryInputs;
-    auto* gallery = app.add_subcommand(
-        "gallery",
-        "Renders every registration into DIR, transitions at 25, 50 and 75 %, with an index.html to look at them. "
-        "Without -i the project's own pictures are drawn at 640x360 and kept as input-a.png and input-b.png. "
-        "Example settings come from examples/<id>.json where there is one.");
+    auto* gallery = app.add_subcommand("gallery", "Renders every registration into DIR, with an index.html");
+    gallery->footer(
+        "\nTransitions are shown at 25, 50 and 75 %. Without -i the project's own pictures are drawn at 640x360;\n"
+        "either way DIR keeps the inputs as input-a.png and input-b.png. Effects take their settings from\n"
+        "examples/<id>.json where there is one. An effect that fails is listed with its message, and the\n"
+        "exit code is then 1.");
     gallery->add_option("DIR", galleryFolder, "Folder for the pictures; made when missing")->required();
     gallery->add_option("-i,--input", galleryInputs, "PNG inputs A and B in place of the drawn ones");
 

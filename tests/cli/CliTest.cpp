@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <png.h>
 
 #include "HostProcess.h"
 
@@ -121,6 +122,77 @@ TEST_F(CliTest, RenderInvertsAPngUprightKeepingAlphaOrItsAbsence) {
         const Image output = ReadPng(folder_ / "out.png", &outputAlpha);
         EXPECT_EQ(outputAlpha, alpha);
         EXPECT_TRUE(PixelsNear(output, Inverted(input), 0));
+    }
+}
+
+TEST_F(CliTest, ReadsPngsOfEveryKindAsEightBitRgbOrRgba) {
+    constexpr int kWidth = 3;
+    constexpr int kHeight = 2;
+    const std::vector<uint8_t> greys{0, 40, 90, 160, 220, 255};
+    const std::vector<uint8_t> alphas{255, 0, 128, 17, 200, 255};
+    const std::vector<std::array<uint8_t, 4>> palette{{255, 0, 0, 255}, {0, 128, 255, 128}, {10, 20, 30, 0}};
+    const std::vector<uint8_t> indices{0, 1, 2, 2, 1, 0};
+    const std::vector<uint16_t> deep{0,     257,   65535, 1000, 30000, 50000, 128,   65407, 40000,
+                                     12345, 54321, 32767, 1,    2,     3,     65534, 65533, 65532};
+
+    struct Kind {
+        const char* name;
+        uint32_t format;
+        const void* pixels;
+        const void* colormap;
+        bool alpha;
+        std::function<std::array<int, 4>(int)> expected;
+    };
+    const std::vector<Kind> kinds{
+        {"grey", PNG_FORMAT_GRAY, greys.data(), nullptr, false,
+         [&](int i) {
+             return std::array<int, 4>{greys[i], greys[i], greys[i], 255};
+         }},
+        {"grey with alpha", PNG_FORMAT_GA, nullptr, nullptr, true,
+         [&](int i) {
+             return std::array<int, 4>{greys[i], greys[i], greys[i], alphas[i]};
+         }},
+        {"palette with transparency", PNG_FORMAT_RGBA_COLORMAP, indices.data(), palette.data(), true,
+         [&](int i) {
+             const auto& entry = palette[indices[i]];
+             return std::array<int, 4>{entry[0], entry[1], entry[2], entry[3]};
+         }},
+        {"16 bits", PNG_FORMAT_LINEAR_RGB, deep.data(), nullptr, false,
+         [&](int i) {
+             auto reduce = [&](int c) { return static_cast<int>(std::lround(deep[i * 3 + c] * 255.0 / 65535.0)); };
+             return std::array<int, 4>{reduce(0), reduce(1), reduce(2), 255};
+         }},
+    };
+    std::vector<uint8_t> greysWithAlpha;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        greysWithAlpha.insert(greysWithAlpha.end(), {greys[i], alphas[i]});
+    }
+
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = kWidth;
+        png.height = kHeight;
+        png.format = kind.format;
+        png.colormap_entries = kind.colormap != nullptr ? static_cast<png_uint_32>(palette.size()) : 0;
+        const void* pixels = kind.pixels != nullptr ? kind.pixels : greysWithAlpha.data();
+        ASSERT_NE(png_image_write_to_file(&png, (folder_ / "in.png").c_str(), 0, pixels, 0, kind.colormap), 0)
+            << png.message;
+        // Intensity 0 gives the input, as the host read it.
+        const HostResult result =
+            Run({{"render", "EffectInvert", "-i", "in.png", "-o", "out.png", "-s", R"({"intensity": 0})"}});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        bool alpha = !kind.alpha;
+        const Image output = ReadPng(folder_ / "out.png", &alpha);
+        EXPECT_EQ(alpha, kind.alpha);
+        Image expected{kWidth, kHeight, {}};
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            for (const int channel : kind.expected(i)) {
+                expected.rgba.push_back(static_cast<uint8_t>(channel));
+            }
+        }
+        EXPECT_TRUE(PixelsNear(output, expected, 0));
     }
 }
 
