@@ -56,12 +56,19 @@ void PendingFile::Write(std::span<const uint8_t> bytes) {
     WriteAll(fd_, bytes, destination_.string());
 }
 
-void PendingFile::Commit() {
+void PendingFile::Close() {
+    if (fd_ < 0) {
+        return;
+    }
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) {
         throw std::runtime_error(fmt::format("Cannot write {}: {}", destination_.string(), Reason()));
     }
+}
+
+void PendingFile::Commit() {
+    Close();
     if (rename(temporary_.c_str(), destination_.c_str()) != 0) {
         throw std::runtime_error(fmt::format("Cannot write {}: {}", destination_.string(), Reason()));
     }

@@ -19,10 +19,11 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     const std::filesystem::path& Destination() const { return destination_; }
-    int Descriptor() const { return fd_; }
 
     void Write(std::span<const uint8_t> bytes);
-    /// Closes the file and renames it over the destination.
+    /// Ends the writing and lets go of the descriptor; the file waits for Commit.
+    void Close();
+    /// Closes the file when still open, and renames it over the destination.
     void Commit();
 
 private:

@@ -101,6 +101,8 @@ public:
             clipFrames_ ? NumberedPath(path_, static_cast<int>(files_.size()), *clipFrames_) : path_;
         auto file = std::make_unique<PendingFile>(path);
         file->Write(EncodePng(Download(frame)));
+        // A long clip would run out of descriptors if each file stayed open until the end.
+        file->Close();
         files_.push_back(std::move(file));
     }
 
