@@ -209,8 +209,4 @@ Picture DrawPictureB(int width, int height) {
     });
 }
 
-boost::intrusive_ptr<CpuFrame> ToCpuFrame(const Picture& picture, const Conf::ColorSpace& colorSpace) {
-    return new CpuFrame(colorSpace, picture.Format(), {picture.width, picture.height, 1, 1}, picture.pixels);
-}
-
 }  // namespace Kelpin::Host

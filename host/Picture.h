@@ -1,11 +1,11 @@
 #pragma once
-// Pictures as the host reads and writes them, the pictures it draws itself when it is given none,
-// and the frames it makes of them. Plain values: any thread.
+// Pictures as the host reads and writes them, and the pictures it draws itself when it is given
+// none. Plain values: any thread.
 
 #include <cstdint>
 #include <vector>
 
-#include "FrameUploader.h"
+#include "conf/PixFmt.h"
 
 namespace Kelpin::Host {
 
@@ -32,8 +32,5 @@ Picture DrawPictureA(int width, int height);
 /// The second default picture: a cool night sea with a moon, bubbles of shrinking size and rings
 /// of rising frequency in the bottom-right corner; opaque and clearly different from the first.
 Picture DrawPictureB(int width, int height);
-
-/// A CPU frame of the picture, of format 26 with alpha, else 2.
-boost::intrusive_ptr<CpuFrame> ToCpuFrame(const Picture& picture, const Conf::ColorSpace& colorSpace);
 
 }  // namespace Kelpin::Host
