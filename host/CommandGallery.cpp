@@ -80,6 +80,9 @@ void RenderEntry(Module& module, const std::string& classId, const Picture& a, c
     if (effect.Kind() != InputKind::OneInput) {
         inputs.push_back(MakePictureSource("B", b, Conf::ColorSpace::BT709));
     }
+    if (effect.Kind() == InputKind::VarInput) {
+        inputs.push_back(MakePictureSource("mask", DrawMask(a.width, a.height), Conf::ColorSpace::BT709));
+    }
     const bool transition = effect.Tab() == Proc::EffectKind::Transition;
     const std::vector<double> progresses =
         transition ? std::vector<double>(kTransitionProgresses.begin(), kTransitionProgresses.end())

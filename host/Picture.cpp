@@ -209,4 +209,22 @@ Picture DrawPictureB(int width, int height) {
     });
 }
 
+Picture DrawMask(int width, int height) {
+    const double w = width;
+    const double h = height;
+    const double discX = 0.3 * w;
+    const double discY = 0.55 * h;
+    const double discRadius = 0.18 * h;
+    Picture mask = WithAlpha(Draw(width, height, [&](double x, double y) {
+        const double ramp = std::clamp((x / w + y / h) * 0.5, 0.0, 1.0);
+        const double disc = Coverage(discRadius - std::hypot(x - discX, y - discY));
+        const double level = std::max(ramp * ramp * (3 - 2 * ramp), disc);
+        return Rgb{level, level, level};
+    }));
+    for (std::size_t i = 0; i < mask.pixels.size(); i += 4) {
+        mask.pixels[i + 3] = mask.pixels[i];
+    }
+    return mask;
+}
+
 }  // namespace Kelpin::Host

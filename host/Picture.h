@@ -32,5 +32,8 @@ Picture DrawPictureA(int width, int height);
 /// The second default picture: a cool night sea with a moon, bubbles of shrinking size and rings
 /// of rising frequency in the bottom-right corner; opaque and clearly different from the first.
 Picture DrawPictureB(int width, int height);
+/// A mask for effects that take a third picture: a soft diagonal ramp from black at the top left
+/// to white at the bottom right, with a hard white disc left of centre; grey and alpha agree.
+Picture DrawMask(int width, int height);
 
 }  // namespace Kelpin::Host
