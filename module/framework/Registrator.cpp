@@ -5,6 +5,7 @@
 
 #include "effects/color/SimpleColorEffects.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/GeometryEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -62,9 +63,15 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
+        OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
+        OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
