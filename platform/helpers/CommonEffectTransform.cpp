@@ -11,22 +11,28 @@ namespace {
 
 using Orientation = std::array<double, 4>;
 
-Orientation OrientationOf(SettingsEffectTranspose::Type type) {
-    using Type = SettingsEffectTranspose::Type;
+Orientation OrientationOf(TransposeType type) {
     switch (type) {
-        case Type::Clockwise:
+        case TransposeType::Clockwise:
             return {0, 1, -1, 0};
-        case Type::CounterClockwise:
+        case TransposeType::CounterClockwise:
             return {0, -1, 1, 0};
-        case Type::HalfTurn:
+        case TransposeType::HalfTurn:
             return {-1, 0, 0, -1};
-        case Type::MainDiagonal:
+        case TransposeType::MainDiagonal:
             return {0, 1, 1, 0};
-        case Type::AntiDiagonal:
+        case TransposeType::AntiDiagonal:
             return {0, -1, -1, 0};
         default:
             return {1, 0, 0, 1};
     }
+}
+
+/// first, then second: (a, b, c, d) maps (x, y) to (a x + c y, b x + d y).
+Orientation Then(const Orientation& first, const Orientation& second) {
+    const auto& [a1, b1, c1, d1] = first;
+    const auto& [a2, b2, c2, d2] = second;
+    return {a2 * a1 + c2 * b1, b2 * a1 + d2 * b1, a2 * c1 + c2 * d1, b2 * c1 + d2 * d1};
 }
 
 double Lerp(double start, double end, double progress) {
@@ -36,22 +42,17 @@ double Lerp(double start, double end, double progress) {
 }  // namespace
 
 TransformPlacement PlacementOf(const Settings& settings, double progress) {
+    const auto& transform = dynamic_cast<const SettingsEffectTransform&>(settings);
     TransformPlacement placement;
-    if (const auto* transform = dynamic_cast<const SettingsEffectTransform*>(&settings)) {
-        const double p = transform->animated ? progress : 0;
-        placement.positionX = Lerp(transform->positionX, transform->endPositionX, p);
-        placement.positionY = Lerp(transform->positionY, transform->endPositionY, p);
-        placement.scaleX = Lerp(transform->scaleX, transform->endScaleX, p);
-        placement.scaleY = Lerp(transform->scaleY, transform->endScaleY, p);
-        placement.rotation = Lerp(transform->rotation, transform->endRotation, p);
-        placement.opacity = Lerp(transform->opacity, transform->endOpacity, p);
-    } else if (const auto* transpose = dynamic_cast<const SettingsEffectTranspose*>(&settings)) {
-        placement.orientation = OrientationOf(transpose->type);
-    } else if (const auto* flip = dynamic_cast<const SettingsEffectFlip*>(&settings)) {
-        placement.orientation = {flip->horizontal ? -1.0 : 1.0, 0, 0, flip->vertical ? -1.0 : 1.0};
-    } else if (const auto* display = dynamic_cast<const SettingsEffectDisplayMatrix*>(&settings)) {
-        placement.orientation = display->matrix;
-    }
+    const double p = transform.animated ? progress : 0;
+    placement.positionX = Lerp(transform.positionX, transform.endPositionX, p);
+    placement.positionY = Lerp(transform.positionY, transform.endPositionY, p);
+    placement.scaleX = Lerp(transform.scaleX, transform.endScaleX, p);
+    placement.scaleY = Lerp(transform.scaleY, transform.endScaleY, p);
+    placement.rotation = Lerp(transform.rotation, transform.endRotation, p);
+    placement.opacity = Lerp(transform.opacity, transform.endOpacity, p);
+    const Orientation flip{transform.horizontal ? -1.0 : 1.0, 0, 0, transform.vertical ? -1.0 : 1.0};
+    placement.orientation = Then(Then(flip, OrientationOf(transform.type)), transform.matrix);
     return placement;
 }
 
@@ -107,11 +108,8 @@ CommonEffectTransform::CommonEffectTransform() : settings_(std::make_unique<Sett
 CommonEffectTransform::~CommonEffectTransform() = default;
 
 void CommonEffectTransform::SetSettings(const Settings& settings) {
-    const bool known = dynamic_cast<const SettingsEffectTransform*>(&settings) != nullptr ||
-                       dynamic_cast<const SettingsEffectTranspose*>(&settings) != nullptr ||
-                       dynamic_cast<const SettingsEffectFlip*>(&settings) != nullptr ||
-                       dynamic_cast<const SettingsEffectDisplayMatrix*>(&settings) != nullptr;
-    if (!known) {
+    // The flip, transpose and display-matrix settings are transforms with fewer keys.
+    if (dynamic_cast<const SettingsEffectTransform*>(&settings) == nullptr) {
         throw std::bad_cast();
     }
     settings_ = settings.Clone();

@@ -24,7 +24,7 @@ struct TransformPlacement {
     double opacity = 1;
 };
 
-/// The placement that `settings` (one of the four classes) asks for at `progress`.
+/// The placement that `settings` (a transform, or one with fewer keys) asks for at `progress`.
 TransformPlacement PlacementOf(const Settings& settings, double progress);
 /// True when the orientation swaps the picture's sides.
 bool SwapsSides(const TransformPlacement& placement);
@@ -44,8 +44,8 @@ public:
     CommonEffectTransform(const CommonEffectTransform&) = delete;
     CommonEffectTransform& operator=(const CommonEffectTransform&) = delete;
 
-    /// Keeps a copy of settings of one of the four classes; another class throws std::bad_cast and
-    /// changes nothing.
+    /// Keeps a copy of transform settings (flip, transpose and display-matrix settings are those
+    /// with fewer keys); another class throws std::bad_cast and changes nothing.
     void SetSettings(const Settings& settings);
     /// A transform that changes nothing until settings arrive.
     const Settings& GetSettings() const { return *settings_; }

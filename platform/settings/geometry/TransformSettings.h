@@ -12,7 +12,42 @@
 
 namespace Kelpin::Proc {
 
-/// Moves, scales, turns and fades the picture, fixed or from a start to an end over the clip.
+enum class TransposeType : int32_t {
+    None = 0,
+    Clockwise = 1,
+    CounterClockwise = 2,
+    HalfTurn = 3,
+    MainDiagonal = 4,
+    AntiDiagonal = 5
+};
+constexpr std::array kTransposeTypeNames{EnumName{TransposeType::None, "none"},
+                                         EnumName{TransposeType::Clockwise, "clockwise"},
+                                         EnumName{TransposeType::CounterClockwise, "counterClockwise"},
+                                         EnumName{TransposeType::HalfTurn, "halfTurn"},
+                                         EnumName{TransposeType::MainDiagonal, "mainDiagonal"},
+                                         EnumName{TransposeType::AntiDiagonal, "antiDiagonal"}};
+constexpr auto EnumNames(TransposeType /*unused*/) {
+    return std::span(kTransposeTypeNames);
+}
+
+using DisplayMatrix = std::array<double, 4>;
+inline constexpr DisplayMatrix kIdentityMatrix{1, 0, 0, 1};
+
+namespace TransformFields {
+inline const char* const kHorizontal = "swap left and right";
+inline const char* const kVertical = "swap top and bottom";
+inline const char* const kType =
+    "turn a quarter clockwise or counter-clockwise, or half; or mirror across the diagonal from the top left to "
+    "the bottom right (mainDiagonal) or from the top right to the bottom left; quarter turns swap the frame's sides";
+inline const char* const kMatrix =
+    "a, b, c, d of a container's display matrix: a point (x, y), x to the right and y down from the centre, goes "
+    "to (a x + c y, b x + d y); 0, 1, -1, 0 turns a quarter clockwise and swaps the frame's sides, -1, 0, 0, 1 "
+    "mirrors left to right";
+}  // namespace TransformFields
+
+/// Moves, scales, turns and fades the picture, fixed or from a start to an end over the clip,
+/// after mirroring it, turning it by quarters and applying a display matrix. The flip, transpose
+/// and display-matrix settings are this class with fewer keys.
 struct SettingsEffectTransform : SettingsOf<SettingsEffectTransform> {
     static inline const std::string CLASS_ID = "EffectTransform";
 
@@ -29,13 +64,18 @@ struct SettingsEffectTransform : SettingsOf<SettingsEffectTransform> {
     double endScaleY = 1;
     double endRotation = 0;
     double endOpacity = 1;
+    bool horizontal = false;
+    bool vertical = false;
+    TransposeType type = TransposeType::None;
+    DisplayMatrix matrix = kIdentityMatrix;
 
     bool IsEmpty() const override {
         const bool still =
             positionX == 0 && positionY == 0 && scaleX == 1 && scaleY == 1 && rotation == 0 && opacity == 1;
         const bool endStill = endPositionX == 0 && endPositionY == 0 && endScaleX == 1 && endScaleY == 1 &&
                               endRotation == 0 && endOpacity == 1;
-        return still && (!animated || endStill);
+        return still && (!animated || endStill) && !horizontal && !vertical && type == TransposeType::None &&
+               matrix == kIdentityMatrix;
     }
     static auto Fields() {
         using S = SettingsEffectTransform;
@@ -56,74 +96,34 @@ struct SettingsEffectTransform : SettingsOf<SettingsEffectTransform> {
             Field{"endScaleX", &S::endScaleX, kScale, "width factor at the end"},
             Field{"endScaleY", &S::endScaleY, kScale, "height factor at the end"},
             Field{"endRotation", &S::endRotation, kDegrees, "turn in degrees clockwise at the end"},
-            Field{"endOpacity", &S::endOpacity, kOpacity, "opacity at the end"}};
+            Field{"endOpacity", &S::endOpacity, kOpacity, "opacity at the end"},
+            Field{"horizontal", &S::horizontal, TransformFields::kHorizontal},
+            Field{"vertical", &S::vertical, TransformFields::kVertical},
+            Field{"type", &S::type, TransformFields::kType},
+            Field{"matrix", &S::matrix, {-1, 1}, TransformFields::kMatrix}};
     }
 };
 
-/// Quarter turns and diagonal mirrors; those that turn by a quarter swap the frame's sides.
-struct SettingsEffectTranspose : SettingsOf<SettingsEffectTranspose> {
+/// Quarter turns and diagonal mirrors.
+struct SettingsEffectTranspose : SettingsOf<SettingsEffectTranspose, SettingsEffectTransform> {
     static inline const std::string CLASS_ID = "EffectTranspose";
-
-    enum class Type : int32_t {
-        None = 0,
-        Clockwise = 1,
-        CounterClockwise = 2,
-        HalfTurn = 3,
-        MainDiagonal = 4,
-        AntiDiagonal = 5
-    };
-
-    Type type = Type::None;
-
-    bool IsEmpty() const override { return type == Type::None; }
-    static auto Fields() {
-        return std::tuple{
-            Field{"type", &SettingsEffectTranspose::type,
-                  "turn a quarter clockwise or counter-clockwise, or half; or mirror across the diagonal from the "
-                  "top left to the bottom right (mainDiagonal) or from the top right to the bottom left"}};
-    }
+    static auto Fields() { return std::tuple{Field{"type", &SettingsEffectTransform::type, TransformFields::kType}}; }
 };
-
-constexpr std::array kTransposeTypeNames{EnumName{SettingsEffectTranspose::Type::None, "none"},
-                                         EnumName{SettingsEffectTranspose::Type::Clockwise, "clockwise"},
-                                         EnumName{SettingsEffectTranspose::Type::CounterClockwise, "counterClockwise"},
-                                         EnumName{SettingsEffectTranspose::Type::HalfTurn, "halfTurn"},
-                                         EnumName{SettingsEffectTranspose::Type::MainDiagonal, "mainDiagonal"},
-                                         EnumName{SettingsEffectTranspose::Type::AntiDiagonal, "antiDiagonal"}};
-constexpr auto EnumNames(SettingsEffectTranspose::Type /*unused*/) {
-    return std::span(kTransposeTypeNames);
-}
 
 /// Mirrors the picture left to right and/or top to bottom.
-struct SettingsEffectFlip : SettingsOf<SettingsEffectFlip> {
+struct SettingsEffectFlip : SettingsOf<SettingsEffectFlip, SettingsEffectTransform> {
     static inline const std::string CLASS_ID = "EffectFlip";
-
-    bool horizontal = false;
-    bool vertical = false;
-
-    bool IsEmpty() const override { return !horizontal && !vertical; }
     static auto Fields() {
-        using S = SettingsEffectFlip;
-        return std::tuple{Field{"horizontal", &S::horizontal, "swap left and right"},
-                          Field{"vertical", &S::vertical, "swap top and bottom"}};
+        return std::tuple{Field{"horizontal", &SettingsEffectTransform::horizontal, TransformFields::kHorizontal},
+                          Field{"vertical", &SettingsEffectTransform::vertical, TransformFields::kVertical}};
     }
 };
 
-/// Shows the picture as a container's display matrix asks: a point (x, y), x to the right and y
-/// down from the centre, goes to (a x + c y, b x + d y). Matrices that turn by a quarter swap the
-/// frame's sides.
-struct SettingsEffectDisplayMatrix : SettingsOf<SettingsEffectDisplayMatrix> {
+/// Shows the picture as a container's display matrix asks.
+struct SettingsEffectDisplayMatrix : SettingsOf<SettingsEffectDisplayMatrix, SettingsEffectTransform> {
     static inline const std::string CLASS_ID = "EffectDisplayMatrix";
-
-    std::array<double, 4> matrix{1, 0, 0, 1};
-
-    bool IsEmpty() const override { return matrix == std::array<double, 4>{1, 0, 0, 1}; }
     static auto Fields() {
-        return std::tuple{Field{"matrix",
-                                &SettingsEffectDisplayMatrix::matrix,
-                                {-1, 1},
-                                "a, b, c, d of the container's matrix: 0, 1, -1, 0 turns a quarter clockwise, "
-                                "-1, 0, 0, 1 mirrors left to right"}};
+        return std::tuple{Field{"matrix", &SettingsEffectTransform::matrix, {-1, 1}, TransformFields::kMatrix}};
     }
 };
 
