@@ -67,6 +67,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectFlip, EffectTransform>(),
         OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectTwirl, EffectTwirl>(),
         OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
         OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
@@ -75,6 +76,10 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
         OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
+        OneInput<SettingsEffectFishEye, EffectFishEye>(),
+        OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
+        OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
@@ -84,6 +89,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
     };
     return table;
 }
