@@ -4,12 +4,17 @@
 #include <variant>
 
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/compositing/AlphaEffects.h"
+#include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/quads/MovingQuads.h"
+#include "transitions/roll/TransitionRoll.h"
+#include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -34,6 +39,15 @@ boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intru
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
 }
 
+/// The compositor, given a default settings object of class S.
+template <class S>
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeBlender(
+    const boost::intrusive_ptr<IEffectFactory>& factory,
+    const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+    const S settings;
+    return MakeColorBlender(factory, settings);
+}
+
 struct Registration {
     const std::string& classId;
     std::variant<Proc::OneInputEffectFactory, Proc::TwoInputEffectFactory, Proc::VarInputEffectFactory> factory;
@@ -47,6 +61,14 @@ Registration OneInput() {
 template <class S, class A>
 Registration TwoInput() {
     return {S::CLASS_ID, &MakeTwoInput<A>};
+}
+template <class S, class A>
+Registration VarInput() {
+    return {S::CLASS_ID, &MakeVarInput<A>};
+}
+template <class S>
+Registration TwoInputMadeBy(Proc::TwoInputEffectFactory factory) {
+    return {S::CLASS_ID, factory};
 }
 template <class S>
 Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
@@ -76,20 +98,39 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
         OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
+        OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectFishEye, EffectFishEye>(),
+        OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectAim, EffectAim>(),
+        OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
+        TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
+        TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
+        TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionPush, TransitionPush>(),
+        TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
+        TwoInput<SettingsTransitionScale, TransitionScale>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionSnake, TransitionSnake>(),
+        TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionWipe, TransitionWipe>(),
+        TwoInput<SettingsTransitionSlide, TransitionSlide>(),
+        TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
+        TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
+        TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
+        VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
 }
