@@ -7,6 +7,7 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/GeometryEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -83,13 +84,28 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectTransform, EffectTransform>(),
+        OneInput<SettingsEffectTranspose, EffectTransform>(),
+        OneInput<SettingsEffectFlip, EffectTransform>(),
+        OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectTwirl, EffectTwirl>(),
+        OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
+        OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
+        OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
@@ -113,6 +129,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
