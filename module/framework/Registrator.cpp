@@ -5,6 +5,7 @@
 
 #include "effects/color/SimpleColorEffects.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -65,6 +66,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectInvert, EffectInvert>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
