@@ -2,7 +2,9 @@
 // The stylised looks: one-input effects that restyle the whole picture. Settings and frames arrive
 // on the application's threads; Processing runs on the OpenGL thread.
 
+#include "effects/filters/EffectGaussianBlur.h"
 #include "framework/EffectAlgorithm.h"
+#include "settings/looks/StylisationSettings.h"
 #include "settings/looks/VignetteSettings.h"
 
 namespace Kelpin::Ogl {
@@ -17,5 +19,59 @@ public:
 
     class CacheImpl;
 };
+
+/// A dot screen in two colours, one pass.
+class EffectHalfTone final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectHalfTone> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectHalfTone")
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// Tiles of one colour: the frame reduced to a pixel a tile, then enlarged.
+class EffectMosaic final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectMosaic> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectMosaic")
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// The picture refracted through curved glass tiles, one pass.
+class EffectGlassMosaic final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectGlassMosaic> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectGlassMosaic")
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// Horizontal bands, blended back over the input by the intensity.
+class EffectStripes final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectStripes> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectStripes")
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// A swaying, zooming trail of seven samples over the picture, driven by the frame time.
+class EffectVertigo final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectVertigo> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectVertigo")
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// Tiles of the slightly blurred picture in flat bands of stepping hues. Its cache is the inner
+/// blur's; the output grows or shrinks so that each tile keeps the input's shape.
+class EffectPopArt final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectPopArt> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectPopArt")
+    OglCache* CreateCache() override { return blur_.CreateCache(); }
+    DataVideoPtr CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
+                           double progress) override;
+    KELPIN_ONE_INPUT_PROCESSING;
+
+private:
+    EffectGaussianBlur blur_;
+};
+
+/// The output size of the pop art for an input of `info`: each of tilesAcross x tilesDown tiles
+/// keeps the input's shape, the frame enlarged or shrunk to hold them; at least 1 x 1.
+Conf::FrameInfo PopArtFrameInfo(const Conf::FrameInfo& info, int tilesDown, int tilesAcross, bool enlarge);
 
 }  // namespace Kelpin::Ogl
