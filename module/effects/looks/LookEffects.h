@@ -4,6 +4,7 @@
 
 #include "effects/filters/EffectGaussianBlur.h"
 #include "framework/EffectAlgorithm.h"
+#include "settings/looks/GlitchSettings.h"
 #include "settings/looks/StylisationSettings.h"
 #include "settings/looks/VignetteSettings.h"
 
@@ -73,5 +74,32 @@ private:
 /// The output size of the pop art for an input of `info`: each of tilesAcross x tilesDown tiles
 /// keeps the input's shape, the frame enlarged or shrunk to hold them; at least 1 x 1.
 Conf::FrameInfo PopArtFrameInfo(const Conf::FrameInfo& info, int tilesDown, int tilesAcross, bool enlarge);
+
+/// Waves and noise of a failing surveillance camera, animated by its own clock.
+class EffectGlitchSecurityCam final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectGlitchSecurityCam> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectGlitchSecurityCam")
+    OglCache* CreateCache() override;
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// An old television set, animated by its own clock.
+class EffectTelevision70s final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectTelevision70s> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectTelevision70s")
+    OglCache* CreateCache() override;
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// Red and blue pulled apart by an amount that pulses with its own clock.
+class EffectChromaticAberration final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectChromaticAberration> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectChromaticAberration")
+    OglCache* CreateCache() override;
+    KELPIN_ONE_INPUT_PROCESSING;
+};
 
 }  // namespace Kelpin::Ogl
