@@ -102,4 +102,22 @@ public:
     KELPIN_ONE_INPUT_PROCESSING;
 };
 
+/// Blocks of a damaged compressed stream, chosen by a noise texture and the frame time. The glitch
+/// transition drives one directly inside its own task.
+class EffectGlitchMpeg final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectGlitchMpeg> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectGlitchMpeg")
+    OglCache* CreateCache() override;
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
+/// A worn tape: rolling picture, wobbling bands and black bars, driven by the frame time. The
+/// glitch transition drives one directly inside its own task.
+class EffectVHS final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectVHS> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectVHS")
+    KELPIN_ONE_INPUT_PROCESSING;
+};
+
 }  // namespace Kelpin::Ogl
