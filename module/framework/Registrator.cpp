@@ -4,6 +4,8 @@
 #include <variant>
 
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/compositing/AlphaEffects.h"
+#include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
@@ -34,6 +36,15 @@ boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intru
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
 }
 
+/// The compositor, given a default settings object of class S.
+template <class S>
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeBlender(
+    const boost::intrusive_ptr<IEffectFactory>& factory,
+    const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+    const S settings;
+    return MakeColorBlender(factory, settings);
+}
+
 struct Registration {
     const std::string& classId;
     std::variant<Proc::OneInputEffectFactory, Proc::TwoInputEffectFactory, Proc::VarInputEffectFactory> factory;
@@ -47,6 +58,14 @@ Registration OneInput() {
 template <class S, class A>
 Registration TwoInput() {
     return {S::CLASS_ID, &MakeTwoInput<A>};
+}
+template <class S, class A>
+Registration VarInput() {
+    return {S::CLASS_ID, &MakeVarInput<A>};
+}
+template <class S>
+Registration TwoInputMadeBy(Proc::TwoInputEffectFactory factory) {
+    return {S::CLASS_ID, factory};
 }
 template <class S>
 Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
@@ -73,12 +92,18 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectInvert, EffectInvert>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
         OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
         OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
         OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
+        TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
+        TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
+        TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
@@ -86,6 +111,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
 }
