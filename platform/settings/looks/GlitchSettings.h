@@ -13,7 +13,7 @@ namespace Kelpin::Proc {
 struct SettingsEffectGlitchMpeg : SettingsOf<SettingsEffectGlitchMpeg> {
     static inline const std::string CLASS_ID = "EffectGlitchMpeg";
 
-    float intensity = 0.5F;
+    float intensity = 1;
     bool glitchAllBlocks = false;
     bool grayAllBlocks = false;
     bool interleaveAllLines = false;
@@ -49,7 +49,7 @@ struct SettingsEffectVHS : SettingsOf<SettingsEffectVHS> {
     double rollSpeed = 0.1;
     double horizontalShift = 0.0;
     double bandFrequency = 0.5;
-    double reliefStrength = 0.6;
+    double reliefStrength = 0.15;
     bool drawBorder = true;
     float intensity = 1;
 

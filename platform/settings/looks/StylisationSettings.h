@@ -78,9 +78,9 @@ struct SettingsEffectGlassMosaic : SettingsOf<SettingsEffectGlassMosaic> {
     static inline const std::string CLASS_ID = "EffectGlassMosaic";
 
     double rotation = 0;
-    double curve = 0.85;
-    double tilesAcross = 0.4;
-    double tilesDown = 0.25;
+    double curve = 0.7;
+    double tilesAcross = 0.25;
+    double tilesDown = 0.15;
 
     double GetCurve() const { return curve; }
     static auto Fields() {
