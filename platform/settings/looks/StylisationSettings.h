@@ -86,7 +86,7 @@ struct SettingsEffectGlassMosaic : SettingsOf<SettingsEffectGlassMosaic> {
     static auto Fields() {
         using S = SettingsEffectGlassMosaic;
         return std::tuple{
-            Field{"rotation", &S::rotation, {-4, 4}, "turn of the tile grid in quarter turns, clockwise on screen"},
+            Field{"rotation", &S::rotation, {-4, 4}, "turn of the tile grid in quarter turns"},
             Field{"curve", &S::curve, {0, 1}, "bulge of the glass: 0.5 is flat, above it convex, below concave"},
             Field{"tilesAcross", &S::tilesAcross, {0.025, 1}, "tiles across, in fortieths: 0.5 gives 20"},
             Field{"tilesDown", &S::tilesDown, {0.025, 1}, "tiles down, in fortieths"}};
