@@ -12,6 +12,9 @@
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/quads/MovingQuads.h"
+#include "transitions/roll/TransitionRoll.h"
+#include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -106,9 +109,21 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionPush, TransitionPush>(),
+        TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
+        TwoInput<SettingsTransitionScale, TransitionScale>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionSnake, TransitionSnake>(),
+        TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionWipe, TransitionWipe>(),
+        TwoInput<SettingsTransitionSlide, TransitionSlide>(),
+        TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
+        TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
+        TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
