@@ -8,6 +8,7 @@
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "effects/geometry/GeometryEffects.h"
+#include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -84,12 +85,19 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
+        OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
         OneInput<SettingsEffectTransform, EffectTransform>(),
         OneInput<SettingsEffectTranspose, EffectTransform>(),
         OneInput<SettingsEffectFlip, EffectTransform>(),
         OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectVHS, EffectVHS>(),
+        OneInput<SettingsEffectVertigo, EffectVertigo>(),
         OneInput<SettingsEffectTwirl, EffectTwirl>(),
+        OneInput<SettingsEffectPopArt, EffectPopArt>(),
+        OneInput<SettingsEffectStripes, EffectStripes>(),
+        OneInput<SettingsEffectMosaic, EffectMosaic>(),
         OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
         OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
@@ -102,7 +110,12 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
+        OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
+        OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
+        OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
+        OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
         OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
