@@ -3,6 +3,8 @@
 #include <span>
 #include <variant>
 
+#include "effects/color/CorrectionEffects.h"
+#include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
@@ -78,21 +80,26 @@ using namespace Proc;  // NOLINT(google-build-using-namespace): the table names 
 const std::vector<Registration>& Registrations() {
     static const std::vector<Registration> table{
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
+        OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectChromakey, EffectChromakey>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
+        OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
