@@ -6,6 +6,7 @@
 #include "effects/color/CorrectionEffects.h"
 #include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/color/TableEffects.h"
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
@@ -90,7 +91,9 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLUT, EffectLUT>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
         OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
