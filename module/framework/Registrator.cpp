@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "effects/color/CorrectionEffects.h"
+#include "effects/color/GimpEffects.h"
 #include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
 #include "effects/color/TableEffects.h"
@@ -94,7 +95,12 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectLUT, EffectLUT>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
+        OneInput<SettingsEffectGIMPBalanceChroma, EffectGIMPBalanceChroma>(),
         OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
+        OneInput<SettingsEffectGIMPHueSaturation, EffectGIMPHueSaturation>(),
+        OneInput<SettingsEffectGIMPShadowsHightlights, EffectGIMPShadowsHightlights>(),
+        OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
+        OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
