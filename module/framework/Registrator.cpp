@@ -11,10 +11,14 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/GeometryEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/quads/MovingQuads.h"
+#include "transitions/roll/TransitionRoll.h"
+#include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -85,14 +89,28 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectTransform, EffectTransform>(),
+        OneInput<SettingsEffectTranspose, EffectTransform>(),
+        OneInput<SettingsEffectFlip, EffectTransform>(),
+        OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
         OneInput<SettingsEffectChromakey, EffectChromakey>(),
+        OneInput<SettingsEffectTwirl, EffectTwirl>(),
+        OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
+        OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectLUT, EffectLUT>(),
+        OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
         OneInput<SettingsEffectGIMPBalanceChroma, EffectGIMPBalanceChroma>(),
@@ -102,6 +120,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
         OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
+        OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
@@ -109,11 +128,24 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
+        TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionPush, TransitionPush>(),
+        TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
+        TwoInput<SettingsTransitionScale, TransitionScale>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionSnake, TransitionSnake>(),
+        TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionWipe, TransitionWipe>(),
+        TwoInput<SettingsTransitionSlide, TransitionSlide>(),
+        TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
+        TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
+        TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;

@@ -1,7 +1,6 @@
 #include "effects/color/KeyEffects.h"
 #include "effects/color/KeyGeometry.h"
 #include "framework/Pass.h"
-#include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -46,9 +45,7 @@ constexpr double kBoundScale = 0.125;
 
 void EffectColorSelect::Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress,
                                    const ShaderStorage& storage, OglCache* cache) {
-    if (!(src->GetColorSpace() == Conf::ColorSpace::BT709)) {
-        ProcessInColorSpace(Proc::SettingsColorSpaceConverter(Conf::ColorSpace::BT709), dst, src, time, progress,
-                            storage, cache);
+    if (ProcessedInColorSpace(Conf::ColorSpace::BT709, dst, src, time, progress, storage, cache)) {
         return;
     }
     const auto settings = CopySettings();

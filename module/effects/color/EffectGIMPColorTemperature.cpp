@@ -3,7 +3,6 @@
 
 #include "effects/color/GimpEffects.h"
 #include "framework/Pass.h"
-#include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -79,8 +78,7 @@ void EffectGIMPColorTemperature::Derive() {
 
 void EffectGIMPColorTemperature::Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress,
                                             const ShaderStorage& storage, OglCache* cache) {
-    if (!(src->GetColorSpace() == kLinearBT709)) {
-        ProcessInColorSpace(Proc::SettingsColorSpaceConverter(kLinearBT709), dst, src, time, progress, storage, cache);
+    if (ProcessedInColorSpace(kLinearBT709, dst, src, time, progress, storage, cache)) {
         return;
     }
     glm::vec3 coefficients;

@@ -3,7 +3,6 @@
 
 #include "effects/color/GimpEffects.h"
 #include "framework/Pass.h"
-#include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -121,8 +120,7 @@ float Share(float value, const std::pair<float, float>& range) {
 
 void EffectGIMPShadowsHightlights::Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress,
                                               const ShaderStorage& storage, OglCache* cache) {
-    if (!(src->GetColorSpace() == kLinearBT709)) {
-        ProcessInColorSpace(Proc::SettingsColorSpaceConverter(kLinearBT709), dst, src, time, progress, storage, cache);
+    if (ProcessedInColorSpace(kLinearBT709, dst, src, time, progress, storage, cache)) {
         return;
     }
     using S = Proc::SettingsEffectGIMPShadowsHightlights;
