@@ -3,7 +3,11 @@
 #include <span>
 #include <variant>
 
+#include "effects/color/CorrectionEffects.h"
+#include "effects/color/GimpEffects.h"
+#include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/color/TableEffects.h"
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
@@ -83,6 +87,7 @@ using namespace Proc;  // NOLINT(google-build-using-namespace): the table names 
 const std::vector<Registration>& Registrations() {
     static const std::vector<Registration> table{
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
+        OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
@@ -92,6 +97,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectFlip, EffectTransform>(),
         OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectChromakey, EffectChromakey>(),
         OneInput<SettingsEffectVHS, EffectVHS>(),
         OneInput<SettingsEffectVertigo, EffectVertigo>(),
         OneInput<SettingsEffectTwirl, EffectTwirl>(),
@@ -116,8 +122,17 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
         OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
         OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectLUT, EffectLUT>(),
         OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
+        OneInput<SettingsEffectGIMPBalanceChroma, EffectGIMPBalanceChroma>(),
+        OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
+        OneInput<SettingsEffectGIMPHueSaturation, EffectGIMPHueSaturation>(),
+        OneInput<SettingsEffectGIMPShadowsHightlights, EffectGIMPShadowsHightlights>(),
+        OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
+        OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
+        OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
@@ -125,6 +140,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
