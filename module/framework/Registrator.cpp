@@ -10,6 +10,7 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
@@ -96,7 +97,12 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionPageturn, TransitionPageturn>(),
+        TwoInput<SettingsTransitionOrigamiValley, TransitionOrigamiValley>(),
+        TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
+        TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionShatter, TransitionShatter>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
@@ -105,6 +111,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionCube, TransitionCube>(),
         TwoInput<SettingsTransitionWipe, TransitionWipe>(),
         TwoInput<SettingsTransitionSlide, TransitionSlide>(),
         TwoInput<SettingsTransitionRadial, TransitionRadial>(),
@@ -112,6 +119,8 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionSpin, TransitionSpin>(),
+        TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };

@@ -1,0 +1,21 @@
+#pragma once
+// The shading that the three origami folds share: one program text, lit by one light, and the
+// pass that sets its uniforms. OpenGL thread.
+
+#include "framework/Pass.h"
+#include "ogl/Shader.h"
+#include "transitions/mesh3d/OrigamiGeometry.h"
+
+namespace Kelpin::Ogl {
+
+/// The sources of an origami program named `name`, registered from the file `sourceFile`.
+ShaderSourceKeeper OrigamiProgram(const char* name, const char* sourceFile);
+
+/// A pass of the fold's program with the camera and the light set; the caller binds `tex`.
+Pass OrigamiPass(const ShaderStorage& storage, const ShaderSourceKeeper& program, const OrigamiCamera& camera);
+
+/// A frame of twice the size of `like`, attached and cleared: the folds draw into it and scale it
+/// down, which smooths their edges.
+FramePtr DoubleSizeScratch(const Frame& like, const ShaderStorage& storage);
+
+}  // namespace Kelpin::Ogl
