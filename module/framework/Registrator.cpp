@@ -7,6 +7,8 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/GeometryEffects.h"
+#include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -84,13 +86,40 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
+        OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
+        OneInput<SettingsEffectTransform, EffectTransform>(),
+        OneInput<SettingsEffectTranspose, EffectTransform>(),
+        OneInput<SettingsEffectFlip, EffectTransform>(),
+        OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectVHS, EffectVHS>(),
+        OneInput<SettingsEffectVertigo, EffectVertigo>(),
+        OneInput<SettingsEffectTwirl, EffectTwirl>(),
+        OneInput<SettingsEffectPopArt, EffectPopArt>(),
+        OneInput<SettingsEffectStripes, EffectStripes>(),
+        OneInput<SettingsEffectMosaic, EffectMosaic>(),
+        OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
+        OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
+        OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
+        OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
+        OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
+        OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
@@ -122,6 +151,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionSpin, TransitionSpin>(),
         TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
