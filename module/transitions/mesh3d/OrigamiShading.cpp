@@ -48,6 +48,12 @@ Pass OrigamiPass(const ShaderStorage& storage, const ShaderSourceKeeper& program
     return pass;
 }
 
+FramePtr NearestInput(const DataVideoPtr& input, const ShaderStorage& storage) {
+    FramePtr frame = input->FrameData()->ConvertToRGBA(storage);
+    frame->GetFirstTexture().Tweak(Texture::Params::Nearest());
+    return frame;
+}
+
 FramePtr DoubleSizeScratch(const Frame& like, const ShaderStorage& storage) {
     Conf::FrameInfo info = like.GetFrameInfo();
     info.width *= 2;

@@ -22,8 +22,10 @@ void TransitionOrigamiPleats::Processing(FramePtr& dst, DataVideoPtr& first, Dat
     PosePleats(fold.meshes, pleats, direction, static_cast<float>(progress));
 
     const FramePtr scratch = DoubleSizeScratch(*dst, storage);
-    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", second), *scratch, fold.meshes.pleats);
-    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", first), *scratch, fold.meshes.slide);
+    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", NearestInput(second, storage)), *scratch,
+             fold.meshes.pleats);
+    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", NearestInput(first, storage)), *scratch,
+             fold.meshes.slide);
     storage.FBO().Attach(dst->GetFirstTexture());
     scratch->Draw(storage.Quad(), storage);
 }

@@ -15,8 +15,10 @@ void TransitionOrigamiValley::Processing(FramePtr& dst, DataVideoPtr& first, Dat
     PoseValley(fold.meshes, static_cast<float>(progress));
 
     const FramePtr scratch = DoubleSizeScratch(*dst, storage);
-    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", second), *scratch, fold.meshes.halvesB);
-    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", first), *scratch, fold.meshes.halvesA);
+    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", NearestInput(second, storage)), *scratch,
+             fold.meshes.halvesB);
+    DrawMesh(OrigamiPass(storage, program, fold.camera).Sampled("tex", NearestInput(first, storage)), *scratch,
+             fold.meshes.halvesA);
     storage.FBO().Attach(dst->GetFirstTexture());
     scratch->Draw(storage.Quad(), storage);
 }

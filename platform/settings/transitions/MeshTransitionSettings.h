@@ -85,7 +85,7 @@ struct SettingsTransitionOrigamiFlips : SettingsOf<SettingsTransitionOrigamiFlip
     uint32_t GetNum() const { return num; }
 
     static auto Fields() {
-        return std::tuple{Field{"num", &SettingsTransitionOrigamiFlips::num, {1, 64}, "number of strips"}};
+        return std::tuple{Field{"num", &SettingsTransitionOrigamiFlips::num, {2, 64}, "number of strips"}};
     }
 };
 
