@@ -16,6 +16,7 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
@@ -141,7 +142,12 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
+        TwoInput<SettingsTransitionPageturn, TransitionPageturn>(),
+        TwoInput<SettingsTransitionOrigamiValley, TransitionOrigamiValley>(),
+        TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
+        TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionShatter, TransitionShatter>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
@@ -150,6 +156,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionCube, TransitionCube>(),
         TwoInput<SettingsTransitionWipe, TransitionWipe>(),
         TwoInput<SettingsTransitionSlide, TransitionSlide>(),
         TwoInput<SettingsTransitionRadial, TransitionRadial>(),
@@ -157,6 +164,8 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionSpin, TransitionSpin>(),
+        TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
