@@ -10,7 +10,9 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/procedural/ProceduralTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
 #include "transitions/wipes/ShapeWipes.h"
@@ -96,7 +98,14 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        TwoInput<SettingsTransitionRipple, TransitionRipple>(),
+        TwoInput<SettingsTransitionTwist, TransitionTwist>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionPinwheel, TransitionPinwheel>(),
+        TwoInput<SettingsTransitionPixels, TransitionPixels>(),
+        TwoInput<SettingsTransitionRippleSmooth, TransitionRippleSmooth>(),
+        TwoInput<SettingsTransitionSpiral, TransitionSpiral>(),
+        TwoInput<SettingsTransitionLens, TransitionLens>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
@@ -108,6 +117,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionWipe, TransitionWipe>(),
         TwoInput<SettingsTransitionSlide, TransitionSlide>(),
         TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionMatrix, TransitionMatrix>(),
         TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
