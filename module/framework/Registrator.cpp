@@ -15,6 +15,7 @@
 #include "transitions/procedural/ProceduralTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
+#include "transitions/smear/SmearTransitions.h"
 #include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
@@ -110,6 +111,8 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
+        TwoInput<SettingsTransitionZoomBlur, TransitionZoomBlur>(),
+        TwoInput<SettingsTransitionSmear, TransitionSmear>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
@@ -122,6 +125,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };

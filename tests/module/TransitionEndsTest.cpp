@@ -23,7 +23,15 @@ struct EndsCase {
     // transition leaves on purpose, e.g. a soft spot at a lens's starting point.
     std::function<bool(double x, double y, double aspect)> looseAtZero;
     std::function<bool(double x, double y, double aspect)> looseAtOne;
+    // Whether the result is premultiplied by its alpha.
+    bool premultiplied = false;
 };
+
+Image Premultiplied(const Image& image) {
+    return image.Map([](const std::array<double, 4>& c) {
+        return std::array{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
+    });
+}
 
 /// Within `reach` of (px, py), with distances measured in the shorter side's units.
 std::function<bool(double, double, double)> Near(double px, double py, double reach) {
@@ -118,6 +126,17 @@ const std::vector<EndsCase>& Cases() {
         {"TransitionSpiral", Values("type", {"fromTopLeft"}), false, {}, Near(0, 0, 0.1)},
         {"TransitionSpiral", Values("type", {"fromBottomRight"}), false, {}, Near(1, 1, 0.1)},
         {"TransitionSpiral", Values("type", {"fromCenter"}), false, {}, Near(0.5, 0.5, 0.1)},
+        {"TransitionSmear",
+         {R"({"direction": "right"})", R"({"direction": "left", "length": 0.5})", R"({"direction": "down"})",
+          R"({"direction": "up", "length": 0})"},
+         false,
+         {},
+         {},
+         {},
+         true},
+        {"TransitionWhoosh", Values("direction", {"fromLeft", "fromRight", "fromTop", "fromBottom"})},
+        {"TransitionZoomBlur", Values("zoomBlurType", {"inOut", "outIn", "inIn", "outOut"})},
+        {"TransitionZoomBlur", {R"({"zoomBlurOverlap": 0, "zoomBlurPower": 0.1})", R"({"zoomBlurOverlap": 1})"}},
         {"TransitionTwist",
          Values("type", {"down", "left", "downLeft", "upLeft", "right", "downRight", "upRight", "up"})},
     };
@@ -138,10 +157,12 @@ TEST(TransitionEnds, OutgoingAtZeroAndIncomingAtOne) {
             const Image b = Pattern(size.width, size.height, 5);
             for (const auto& settings : c.settings) {
                 const Image atZero = RenderTwoInput(c.classId, settings, a, b, 0);
-                EXPECT_TRUE(PixelsNear(atZero, Loosened(c.atZero ? c.atZero(a, b) : a, atZero, c.looseAtZero)))
+                const Image outgoing = c.premultiplied ? Premultiplied(a) : a;
+                const Image incoming = c.premultiplied ? Premultiplied(b) : b;
+                EXPECT_TRUE(PixelsNear(atZero, Loosened(c.atZero ? c.atZero(a, b) : outgoing, atZero, c.looseAtZero)))
                     << c.classId << " " << settings << " at 0 on " << size.width << "x" << size.height;
                 const Image atOne = RenderTwoInput(c.classId, settings, a, b, 1);
-                EXPECT_TRUE(PixelsNear(atOne, Loosened(b, atOne, c.looseAtOne)))
+                EXPECT_TRUE(PixelsNear(atOne, Loosened(incoming, atOne, c.looseAtOne)))
                     << c.classId << " " << settings << " at 1 on " << size.width << "x" << size.height;
             }
         }
