@@ -12,6 +12,7 @@
 #include "settings/framework/FrameworkSettings.h"
 #include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/pieces/PieceTransitions.h"
 #include "transitions/procedural/ProceduralTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
@@ -105,6 +106,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionPinwheel, TransitionPinwheel>(),
         TwoInput<SettingsTransitionPixels, TransitionPixels>(),
         TwoInput<SettingsTransitionRippleSmooth, TransitionRippleSmooth>(),
+        TwoInput<SettingsTransitionDisintegrate, TransitionDisintegrate>(),
         TwoInput<SettingsTransitionSpiral, TransitionSpiral>(),
         TwoInput<SettingsTransitionLens, TransitionLens>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
@@ -124,7 +126,9 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
+        TwoInput<SettingsTransitionPieces, TransitionPieces>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionPuzzle, TransitionPuzzle>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),

@@ -137,6 +137,9 @@ const std::vector<EndsCase>& Cases() {
         {"TransitionWhoosh", Values("direction", {"fromLeft", "fromRight", "fromTop", "fromBottom"})},
         {"TransitionZoomBlur", Values("zoomBlurType", {"inOut", "outIn", "inIn", "outOut"})},
         {"TransitionZoomBlur", {R"({"zoomBlurOverlap": 0, "zoomBlurPower": 0.1})", R"({"zoomBlurOverlap": 1})"}},
+        {"TransitionPieces", {"{}"}},
+        {"TransitionPuzzle", Values("type", {"columnsRightFirst", "columnsLeftFirst", "rows", "blocks"})},
+        {"TransitionDisintegrate", {"{}", R"({"num": 1})", R"({"num": 100})"}},
         {"TransitionTwist",
          Values("type", {"down", "left", "downLeft", "upLeft", "right", "downRight", "upRight", "up"})},
     };
