@@ -3,10 +3,16 @@
 #include <span>
 #include <variant>
 
+#include "effects/color/CorrectionEffects.h"
+#include "effects/color/GimpEffects.h"
+#include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/color/TableEffects.h"
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/GeometryEffects.h"
+#include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -85,21 +91,60 @@ using namespace Proc;  // NOLINT(google-build-using-namespace): the table names 
 const std::vector<Registration>& Registrations() {
     static const std::vector<Registration> table{
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
+        OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
+        OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
+        OneInput<SettingsEffectTransform, EffectTransform>(),
+        OneInput<SettingsEffectTranspose, EffectTransform>(),
+        OneInput<SettingsEffectFlip, EffectTransform>(),
+        OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectChromakey, EffectChromakey>(),
+        OneInput<SettingsEffectVHS, EffectVHS>(),
+        OneInput<SettingsEffectVertigo, EffectVertigo>(),
+        OneInput<SettingsEffectTwirl, EffectTwirl>(),
+        OneInput<SettingsEffectPopArt, EffectPopArt>(),
+        OneInput<SettingsEffectStripes, EffectStripes>(),
+        OneInput<SettingsEffectMosaic, EffectMosaic>(),
+        OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
+        OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
+        OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
+        OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
+        OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
+        OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectLUT, EffectLUT>(),
+        OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
+        OneInput<SettingsEffectGIMPBalanceChroma, EffectGIMPBalanceChroma>(),
+        OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
+        OneInput<SettingsEffectGIMPHueSaturation, EffectGIMPHueSaturation>(),
+        OneInput<SettingsEffectGIMPShadowsHightlights, EffectGIMPShadowsHightlights>(),
+        OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
+        OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
+        OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
+        OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
         TwoInput<SettingsTransitionRipple, TransitionRipple>(),
         TwoInput<SettingsTransitionTwist, TransitionTwist>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
@@ -131,6 +176,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionPuzzle, TransitionPuzzle>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;

@@ -4,7 +4,6 @@
 #include "effects/color/SimpleColorEffects.h"
 #include "framework/Pass.h"
 #include "helpers/VideoRanges.h"
-#include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -64,9 +63,7 @@ LumaLine MakeLine(float blackShift, float whiteShift) {
 
 void EffectShiftLuma::Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress,
                                  const ShaderStorage& storage, OglCache* cache) {
-    if (!(src->GetColorSpace() == Conf::ColorSpace::BT709)) {
-        ProcessInColorSpace(Proc::SettingsColorSpaceConverter(Conf::ColorSpace::BT709), dst, src, time, progress,
-                            storage, cache);
+    if (ProcessedInColorSpace(Conf::ColorSpace::BT709, dst, src, time, progress, storage, cache)) {
         return;
     }
     const auto settings = CopySettings();

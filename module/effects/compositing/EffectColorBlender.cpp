@@ -141,21 +141,11 @@ PixFmt OutputFormat(bool alpha) {
     return alpha ? PixFmt::RGBA : PixFmt::RGB;
 }
 
-class EffectColorBlender final : public Proc::IBlend {
+class EffectColorBlender final : public RefCounted<Proc::IBlend> {
 public:
     explicit EffectColorBlender(const boost::intrusive_ptr<Proc::IEffectFactory>& factory)
         : uploader_(
               factory->CreateOneInputEffect(Proc::SettingsFrameUploader::CLASS_ID, Proc::ImplNames::OGL, nullptr)) {}
-
-    uint32_t AddRef() const override { return counter_.AddRefImpl(); }
-    uint32_t GetRefCount() const override { return counter_.GetRefCountImpl(); }
-    uint32_t Release() const override {
-        const uint32_t count = counter_.ReleaseImpl();
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
 
     using Proc::IBlend::SetSettings;
     void SetSettings(const Proc::Settings& settings) override {
@@ -292,7 +282,6 @@ private:
         return AsGpuFrame(data);
     }
 
-    RefCountImpl counter_;
     boost::intrusive_ptr<Proc::IOneInputEffectVideo> uploader_;
     uint64_t processingNs_ = 0;
     uint64_t frameCount_ = 0;
