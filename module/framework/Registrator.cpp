@@ -7,6 +7,7 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/filters/FilterEffects.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
@@ -85,12 +86,16 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectTiltShiftZep, EffectTiltShift>(),
+        OneInput<SettingsEffectErosion, EffectErosion>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
         OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
         OneInput<SettingsEffectTransform, EffectTransform>(),
         OneInput<SettingsEffectTranspose, EffectTransform>(),
         OneInput<SettingsEffectFlip, EffectTransform>(),
         OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
+        OneInput<SettingsEffectOilPaint, EffectOilPaint>(),
+        OneInput<SettingsEffectFindEdges, EffectFindEdges>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
         OneInput<SettingsEffectVHS, EffectVHS>(),
         OneInput<SettingsEffectVertigo, EffectVertigo>(),
@@ -98,19 +103,24 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectPopArt, EffectPopArt>(),
         OneInput<SettingsEffectStripes, EffectStripes>(),
         OneInput<SettingsEffectMosaic, EffectMosaic>(),
+        OneInput<SettingsEffectDiffuse, EffectDiffuse>(),
         OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
         OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectAddNoize, EffectAddNoize>(),
         OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMotionBlur, EffectMotionBlur>(),
         OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSharpen, EffectSharpen>(),
         OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffectCensored, EffectCensored>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
@@ -119,6 +129,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
+        OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),

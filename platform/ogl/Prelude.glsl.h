@@ -35,6 +35,12 @@ float kelpin_rand_(vec2 seed) {
     return fract(sin(dot(seed, vec2(12.9898, 78.233))) * 43758.5453);
 }
 
+// A different sequence for every seed matrix and offset: seeds of 10 to 11 change the hash's
+// input a lot from one pixel to the next.
+float kelpin_rand_(mat2 seed, vec2 offset, vec2 coord) {
+    return kelpin_rand_(seed * coord + offset);
+}
+
 float kelpin_RGBA2Y_(vec4 color) {
     return dot(color.rgb, kelpin_LumaWeights_);
 }
