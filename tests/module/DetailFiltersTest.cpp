@@ -6,37 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "LookTestSupport.h"
+#include "FilterTestSupport.h"
 #include "TestHost.h"
 #include "settings/filters/DetailSettings.h"
 
 namespace Kelpin::Test {
 namespace {
-
-/// Unrelated values in every pixel and channel, translucent in places: extremes and gradients
-/// then differ from pixel to pixel.
-Image Speckle(int width, int height, uint32_t seed = 1) {
-    Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    uint32_t state = seed * 2654435761U + 12345U;
-    for (auto& byte : image.rgba) {
-        state = state * 1664525U + 1013904223U;
-        byte = static_cast<uint8_t>(state >> 24);
-    }
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = static_cast<uint8_t>(80 + image.rgba[i] % 176);
-    }
-    return image;
-}
-
-Image Opaque(const Image& image) {
-    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
-}
-
-void Put(Image& image, int x, int y, const Rgba& color) {
-    for (std::size_t c = 0; c < 4; ++c) {
-        image.rgba[static_cast<std::size_t>(y * image.width + x) * 4 + c] = ToByte(color[c]);
-    }
-}
 
 // --- Erosion and dilation -------------------------------------------------------------------
 
