@@ -11,6 +11,7 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/filters/FilterEffects.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
@@ -95,12 +96,16 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectTiltShiftZep, EffectTiltShift>(),
+        OneInput<SettingsEffectErosion, EffectErosion>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
         OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
         OneInput<SettingsEffectTransform, EffectTransform>(),
         OneInput<SettingsEffectTranspose, EffectTransform>(),
         OneInput<SettingsEffectFlip, EffectTransform>(),
         OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
+        OneInput<SettingsEffectOilPaint, EffectOilPaint>(),
+        OneInput<SettingsEffectFindEdges, EffectFindEdges>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
         OneInput<SettingsEffectChromakey, EffectChromakey>(),
         OneInput<SettingsEffectVHS, EffectVHS>(),
@@ -109,19 +114,24 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectPopArt, EffectPopArt>(),
         OneInput<SettingsEffectStripes, EffectStripes>(),
         OneInput<SettingsEffectMosaic, EffectMosaic>(),
+        OneInput<SettingsEffectDiffuse, EffectDiffuse>(),
         OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
         OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectAddNoize, EffectAddNoize>(),
         OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMotionBlur, EffectMotionBlur>(),
         OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSharpen, EffectSharpen>(),
         OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectFishEye, EffectFishEye>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffectCensored, EffectCensored>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
@@ -139,6 +149,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
+        OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
