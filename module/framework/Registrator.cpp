@@ -3,6 +3,7 @@
 #include <span>
 #include <variant>
 
+#include "ISF/ISFEffects.h"
 #include "effects/color/CorrectionEffects.h"
 #include "effects/color/GimpEffects.h"
 #include "effects/color/KeyEffects.h"
@@ -137,6 +138,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
         OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
         OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectTemplateQon, EffectTemplateQon>(),
         OneInput<SettingsEffectLUT, EffectLUT>(),
         OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
@@ -148,6 +150,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
         OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
+        OneInput<SettingsEffectISF, EffectISF>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
@@ -194,10 +197,13 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionSpin, TransitionSpin>(),
         TwoInput<SettingsTransitionPuzzle, TransitionPuzzle>(),
         TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
+        TwoInput<SettingsTransitionTemplateQon, TransitionTemplateQon>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsTransitionISF, TransitionISF>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
+        VarInput<SettingsEffectMultiInputISF, EffectMultiInputISF>(),
     };
     return table;
 }
