@@ -9,6 +9,7 @@
 #include "effects/filters/EffectGaussianBlur.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/looks/LookEffects.h"
+#include "effects/looks/OverlayEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -108,17 +109,22 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectFishEye, EffectFishEye>(),
+        OneInput<SettingsEffectFilmStrip, EffectFilmStrip>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensFlare, EffectLensFlare>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffectLightLeaks, EffectLightLeaks>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
         OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
         OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectNeonLamp, EffectNeonLamp>(),
         OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
+        OneInput<SettingsEffectRetroArtefacts, EffectRetroArtefacts>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
