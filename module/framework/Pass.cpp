@@ -21,7 +21,19 @@ Pass& Pass::Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels)
     return *this;
 }
 
-void Pass::DrawInto(const Texture& targetTexture, const Quad& mesh) const {
+void Pass::DrawInto(const Texture& target, const Quad& mesh) const {
+    BindAll(target);
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
+    BindAll(target.GetFirstTexture());
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void Pass::BindAll(const Texture& targetTexture) const {
     storage_.FBO().Attach(targetTexture);
     for (std::size_t unit = 0; unit < inputs_.size(); ++unit) {
         Texture& texture = *inputs_[unit].texture;
@@ -32,8 +44,6 @@ void Pass::DrawInto(const Texture& targetTexture, const Quad& mesh) const {
         }
         texture.Use(static_cast<int>(unit));
     }
-    mesh.Activate();
-    mesh.Draw(program_);
 }
 
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {

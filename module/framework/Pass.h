@@ -41,6 +41,8 @@ public:
     void DrawInto(const Frame& target, const Quad& mesh) const { DrawInto(target.GetFirstTexture(), mesh); }
     void DrawInto(const Texture& target) const { DrawInto(target, storage_.Quad()); }
     void DrawInto(const Texture& target, const Quad& mesh) const;
+    /// Draws a 3-D mesh, under the caller's blend and cull state.
+    void DrawInto(const Frame& target, const Mesh3d& mesh) const;
 
     const ShaderProgram& Program() const { return program_; }
 
@@ -55,6 +57,7 @@ private:
         return Bind(sampler, TexturePtr(&frame->GetFirstTexture()), wholeTexels);
     }
     Pass& Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels);
+    void BindAll(const Texture& targetTexture) const;
 
     const ShaderStorage& storage_;
     ShaderProgram& program_;

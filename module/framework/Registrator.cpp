@@ -3,7 +3,11 @@
 #include <span>
 #include <variant>
 
+#include "effects/color/CorrectionEffects.h"
+#include "effects/color/GimpEffects.h"
+#include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/color/TableEffects.h"
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
@@ -13,6 +17,7 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
@@ -84,6 +89,7 @@ using namespace Proc;  // NOLINT(google-build-using-namespace): the table names 
 const std::vector<Registration>& Registrations() {
     static const std::vector<Registration> table{
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
+        OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
@@ -93,6 +99,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectFlip, EffectTransform>(),
         OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectChromakey, EffectChromakey>(),
         OneInput<SettingsEffectVHS, EffectVHS>(),
         OneInput<SettingsEffectVertigo, EffectVertigo>(),
         OneInput<SettingsEffectTwirl, EffectTwirl>(),
@@ -121,8 +128,17 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
         OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
         OneInput<SettingsEffectNeonLamp, EffectNeonLamp>(),
+        OneInput<SettingsEffectLUT, EffectLUT>(),
         OneInput<SettingsEffectAim, EffectAim>(),
         OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
+        OneInput<SettingsEffectGIMPBalanceChroma, EffectGIMPBalanceChroma>(),
+        OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
+        OneInput<SettingsEffectGIMPHueSaturation, EffectGIMPHueSaturation>(),
+        OneInput<SettingsEffectGIMPShadowsHightlights, EffectGIMPShadowsHightlights>(),
+        OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
+        OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
+        OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInput<SettingsEffectRetroArtefacts, EffectRetroArtefacts>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
@@ -131,7 +147,13 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
+        TwoInput<SettingsTransitionPageturn, TransitionPageturn>(),
+        TwoInput<SettingsTransitionOrigamiValley, TransitionOrigamiValley>(),
+        TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
+        TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionShatter, TransitionShatter>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
@@ -140,6 +162,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionCube, TransitionCube>(),
         TwoInput<SettingsTransitionWipe, TransitionWipe>(),
         TwoInput<SettingsTransitionSlide, TransitionSlide>(),
         TwoInput<SettingsTransitionRadial, TransitionRadial>(),
@@ -147,6 +170,8 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionSpin, TransitionSpin>(),
+        TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),

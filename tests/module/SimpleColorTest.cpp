@@ -6,24 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "ColorReference.h"
 #include "TestHost.h"
 #include "settings/color/SimpleColorSettings.h"
 
 namespace Kelpin::Test {
 namespace {
 
-using Rgba = std::array<double, 4>;
 using PixelMap = std::function<Rgba(const Rgba&)>;
-
-constexpr double kLumaR = 0.2126;
-constexpr double kLumaG = 0.7152;
-constexpr double kLumaB = 0.0722;
-constexpr double kBlueScale = 1.8556;
-constexpr double kRedScale = 1.5748;
-
-double Luma709(const Rgba& c) {
-    return kLumaR * c[0] + kLumaG * c[1] + kLumaB * c[2];
-}
 
 Image Opaque(const Image& image) {
     return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
@@ -287,37 +277,6 @@ TEST(EffectShiftLuma, CrossedBlackAndWhitePointsGiveAHardStep) {
         }
         EXPECT_TRUE(PixelsNear(actual, nearer)) << context;
     }
-}
-
-// The linear BT.2020 to BT.709 primaries and back (BT.2087), and the BT.709 curve, which BT.2020's
-// transfer 14 shares; both keep the sign of values outside the gamut.
-constexpr std::array<std::array<double, 3>, 3> k2020To709{
-    {{1.6605, -0.5876, -0.0728}, {-0.1246, 1.1329, -0.0083}, {-0.0182, -0.1006, 1.1187}}};
-constexpr std::array<std::array<double, 3>, 3> k709To2020{
-    {{0.6274, 0.3293, 0.0433}, {0.0691, 0.9195, 0.0114}, {0.0164, 0.0880, 0.8956}}};
-
-double Decode709(double value) {
-    const double magnitude = std::abs(value);
-    const double linear = magnitude < 0.081 ? magnitude / 4.5 : std::pow((magnitude + 0.099) / 1.099, 1 / 0.45);
-    return std::copysign(linear, value);
-}
-
-double Encode709(double value) {
-    const double magnitude = std::abs(value);
-    const double encoded = magnitude < 0.018 ? magnitude * 4.5 : 1.099 * std::pow(magnitude, 0.45) - 0.099;
-    return std::copysign(encoded, value);
-}
-
-Rgba ChangePrimaries(const Rgba& c, const std::array<std::array<double, 3>, 3>& matrix) {
-    Rgba out{0, 0, 0, c[3]};
-    for (std::size_t row = 0; row < 3; ++row) {
-        double linear = 0;
-        for (std::size_t column = 0; column < 3; ++column) {
-            linear += matrix[row][column] * Decode709(c[column]);
-        }
-        out[row] = Encode709(linear);
-    }
-    return out;
 }
 
 TEST(LumaAndChromaShifts, WorkInBt709WhateverTheInputSpace) {
