@@ -15,6 +15,7 @@
 #include "effects/filters/FilterEffects.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/looks/LookEffects.h"
+#include "effects/looks/OverlayEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -129,8 +130,11 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
         OneInput<SettingsEffectOpacity, EffectOpacity>(),
         OneInput<SettingsEffectFishEye, EffectFishEye>(),
+        OneInput<SettingsEffectFilmStrip, EffectFilmStrip>(),
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensFlare, EffectLensFlare>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffectLightLeaks, EffectLightLeaks>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
         OneInput<SettingsEffectCensored, EffectCensored>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
@@ -138,6 +142,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
         OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
         OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectNeonLamp, EffectNeonLamp>(),
         OneInput<SettingsEffectTemplateQon, EffectTemplateQon>(),
         OneInput<SettingsEffectLUT, EffectLUT>(),
         OneInput<SettingsEffectAim, EffectAim>(),
@@ -153,6 +158,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectISF, EffectISF>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
+        OneInput<SettingsEffectRetroArtefacts, EffectRetroArtefacts>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
