@@ -11,6 +11,8 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/BackgroundEffects.h"
+#include "effects/geometry/EffectImageResizer.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
@@ -43,6 +45,10 @@ boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeTwoInput(
 template <class A>
 boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intrusive_ptr<IEffectFactory>& factory) {
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
+}
+
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeResizer(const boost::intrusive_ptr<IEffectFactory>& factory) {
+    return Proc::MakeImageResizer(factory);
 }
 
 /// The compositor, given a default settings object of class S.
@@ -118,6 +124,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffectFixVertVideo, EffectFixVertVideo>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
         OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
@@ -134,7 +141,9 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
         OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
+        OneInput<SettingsEffectFillBlurredBackground, EffectFillBlurredBackground>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
+        OneInputMadeBy<SettingsResizer>(&MakeResizer),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
