@@ -11,6 +11,7 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/filters/EffectMask.h"
 #include "effects/geometry/BackgroundEffects.h"
 #include "effects/geometry/EffectImageResizer.h"
 #include "effects/geometry/GeometryEffects.h"
@@ -111,6 +112,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectPopArt, EffectPopArt>(),
         OneInput<SettingsEffectStripes, EffectStripes>(),
         OneInput<SettingsEffectMosaic, EffectMosaic>(),
+        OneInput<SettingsEffectMask, EffectMask>(),
         OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
         OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
