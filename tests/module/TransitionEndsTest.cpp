@@ -22,6 +22,12 @@ struct EndsCase {
     std::function<Image(const Image& a, const Image& b)> atZero;
     std::function<Image(const Image& a, const Image& b)> atOne;
     int tolerance = 1;
+    // Pixels that may differ at an end, given as fractions of the frame: the ends that the
+    // transition leaves on purpose, e.g. a soft spot at a lens's starting point.
+    std::function<bool(double x, double y, double aspect)> looseAtZero;
+    std::function<bool(double x, double y, double aspect)> looseAtOne;
+    // Whether the result is premultiplied by its alpha.
+    bool premultiplied = false;
 };
 
 using Pixel = std::array<uint8_t, 4>;
@@ -111,6 +117,40 @@ Image ShatterAtRest(const Image& a, const Image& b) {
     });
 }
 
+Image Premultiplied(const Image& image) {
+    return image.Map([](const std::array<double, 4>& c) {
+        return std::array{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
+    });
+}
+
+/// Within `reach` of (px, py), with distances measured in the shorter side's units.
+std::function<bool(double, double, double)> Near(double px, double py, double reach) {
+    return [=](double x, double y, double aspect) {
+        const double across = (x - px) * std::min(aspect, 1.0);
+        const double down = (y - py) * std::min(1 / aspect, 1.0);
+        return std::hypot(across, down) < reach;
+    };
+}
+
+/// `expected` with the pixels where `loose` holds taken from `actual`.
+Image Loosened(const Image& expected, const Image& actual, const std::function<bool(double, double, double)>& loose) {
+    if (!loose) {
+        return expected;
+    }
+    Image result = expected;
+    const double aspect = double(expected.width) / expected.height;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            if (loose((x + 0.5) / expected.width, (y + 0.5) / expected.height, aspect)) {
+                const auto offset = static_cast<std::size_t>(y * expected.width + x) * 4;
+                std::copy_n(actual.rgba.begin() + static_cast<std::ptrdiff_t>(offset), 4,
+                            result.rgba.begin() + static_cast<std::ptrdiff_t>(offset));
+            }
+        }
+    }
+    return result;
+}
+
 /// The cross at rest: the incoming picture shows through along the outgoing one's diagonals,
 /// fading out within 1/200 of them.
 Image CrossAtRest(const Image& a, const Image& b) {
@@ -182,6 +222,40 @@ const std::vector<EndsCase>& Cases() {
          12},
         {"TransitionShatter", Values("dir", {"burst", "rise", "fall", "spinInPlace"}, R"(, "num": 1)"), false,
          &ShatterAtRest, nullptr, 2},
+        {"TransitionMatrix",
+         {R"({"matrixSizeLevel": 1, "matrixSmoothnessLevel": 0})",
+          R"({"matrixSizeLevel": 40, "matrixSmoothnessLevel": 50})"}},
+        {"TransitionPixels", Values("type", {"gather"})},
+        // The scattered pixels of the outgoing picture fray into the last tenth at each side.
+        {.classId = "TransitionPixels",
+         .settings = Values("type", {"scatter"}),
+         .looseAtOne = [](double x, double /*y*/, double /*aspect*/) { return x < 0.1 || x > 0.9; }},
+        {"TransitionPinwheel",
+         {"{}", R"({"num": 1, "smoothness": 0, "ampl": 100, "freq": 100})", R"({"num": 36, "smoothness": 100})"}},
+        {"TransitionRipple",
+         {"{}", R"({"mode": "warp", "point": [0, 1], "period": 0})", R"({"point": [1, 0.25], "period": 200})"}},
+        {"TransitionRippleSmooth", {"{}", R"({"freq": 100, "ampl": 100})"}},
+        // At progress 0 the circle is a point, with a soft rim and a pull about it.
+        {.classId = "TransitionLens", .settings = Values("type", {"fromTopLeft"}), .looseAtZero = Near(0, 0, 0.1)},
+        {.classId = "TransitionLens", .settings = Values("type", {"fromBottomLeft"}), .looseAtZero = Near(0, 1, 0.1)},
+        {.classId = "TransitionLens", .settings = Values("type", {"fromCenter"}), .looseAtZero = Near(0.5, 0.5, 0.1)},
+        {.classId = "TransitionSpiral", .settings = Values("type", {"fromTopLeft"}), .looseAtZero = Near(0, 0, 0.1)},
+        {.classId = "TransitionSpiral",
+         .settings = Values("type", {"fromBottomRight"}),
+         .looseAtZero = Near(1, 1, 0.1)},
+        {.classId = "TransitionSpiral", .settings = Values("type", {"fromCenter"}), .looseAtZero = Near(0.5, 0.5, 0.1)},
+        {.classId = "TransitionSmear",
+         .settings = {R"({"direction": "right"})", R"({"direction": "left", "length": 0.5})",
+                      R"({"direction": "down"})", R"({"direction": "up", "length": 0})"},
+         .premultiplied = true},
+        {"TransitionWhoosh", Values("direction", {"fromLeft", "fromRight", "fromTop", "fromBottom"})},
+        {"TransitionZoomBlur", Values("zoomBlurType", {"inOut", "outIn", "inIn", "outOut"})},
+        {"TransitionZoomBlur", {R"({"zoomBlurOverlap": 0, "zoomBlurPower": 0.1})", R"({"zoomBlurOverlap": 1})"}},
+        {"TransitionPieces", {"{}"}},
+        {"TransitionPuzzle", Values("type", {"columnsRightFirst", "columnsLeftFirst", "rows", "blocks"})},
+        {"TransitionDisintegrate", {"{}", R"({"num": 1})", R"({"num": 100})"}},
+        {"TransitionTwist",
+         Values("type", {"down", "left", "downLeft", "upLeft", "right", "downRight", "upRight", "up"})},
     };
     return cases;
 }
@@ -199,11 +273,15 @@ TEST(TransitionEnds, OutgoingAtZeroAndIncomingAtOne) {
             const Image a = Pattern(size.width, size.height, 0);
             const Image b = Pattern(size.width, size.height, 5);
             for (const auto& settings : c.settings) {
-                EXPECT_TRUE(PixelsNear(RenderTwoInput(c.classId, settings, a, b, 0), c.atZero ? c.atZero(a, b) : a,
+                const Image atZero = RenderTwoInput(c.classId, settings, a, b, 0);
+                const Image outgoing = c.premultiplied ? Premultiplied(a) : a;
+                const Image incoming = c.premultiplied ? Premultiplied(b) : b;
+                EXPECT_TRUE(PixelsNear(atZero, Loosened(c.atZero ? c.atZero(a, b) : outgoing, atZero, c.looseAtZero),
                                        c.tolerance))
                     << c.classId << " " << settings << " at 0 on " << size.width << "x" << size.height;
+                const Image atOne = RenderTwoInput(c.classId, settings, a, b, 1);
                 EXPECT_TRUE(
-                    PixelsNear(RenderTwoInput(c.classId, settings, a, b, 1), c.atOne ? c.atOne(a, b) : b, c.tolerance))
+                    PixelsNear(atOne, Loosened(c.atOne ? c.atOne(a, b) : incoming, atOne, c.looseAtOne), c.tolerance))
                     << c.classId << " " << settings << " at 1 on " << size.width << "x" << size.height;
             }
         }
