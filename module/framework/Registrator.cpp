@@ -12,7 +12,10 @@
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/filters/EffectMask.h"
 #include "effects/filters/FilterEffects.h"
+#include "effects/geometry/BackgroundEffects.h"
+#include "effects/geometry/EffectImageResizer.h"
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/looks/LookEffects.h"
 #include "effects/looks/OverlayEffects.h"
@@ -50,6 +53,10 @@ boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeTwoInput(
 template <class A>
 boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intrusive_ptr<IEffectFactory>& factory) {
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
+}
+
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeResizer(const boost::intrusive_ptr<IEffectFactory>& factory) {
+    return Proc::MakeImageResizer(factory);
 }
 
 /// The compositor, given a default settings object of class S.
@@ -117,6 +124,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectStripes, EffectStripes>(),
         OneInput<SettingsEffectMosaic, EffectMosaic>(),
         OneInput<SettingsEffectDiffuse, EffectDiffuse>(),
+        OneInput<SettingsEffectMask, EffectMask>(),
         OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
         OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
@@ -136,6 +144,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
         OneInput<SettingsEffectLightLeaks, EffectLightLeaks>(),
         OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffectFixVertVideo, EffectFixVertVideo>(),
         OneInput<SettingsEffectCensored, EffectCensored>(),
         OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
         OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
@@ -155,10 +164,12 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
         OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
         OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
+        OneInput<SettingsEffectFillBlurredBackground, EffectFillBlurredBackground>(),
         OneInput<SettingsEffectISF, EffectISF>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
         OneInput<SettingsEffectRetroArtefacts, EffectRetroArtefacts>(),
+        OneInputMadeBy<SettingsResizer>(&MakeResizer),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
