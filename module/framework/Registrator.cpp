@@ -3,6 +3,7 @@
 #include <span>
 #include <variant>
 
+#include "effects/color/AutoEffects.h"
 #include "effects/color/CorrectionEffects.h"
 #include "effects/color/GimpEffects.h"
 #include "effects/color/KeyEffects.h"
@@ -138,6 +139,10 @@ const std::vector<Registration>& Registrations() {
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
+        OneInput<SettingsEffectSaturation, EffectSaturation>(),
+        OneInput<SettingsEffectAutoWhiteBalance, EffectAutoWhiteBalance>(),
+        OneInput<SettingsEffectMagicEnhance2, EffectMagicEnhance>(),
+        OneInput<SettingsEffectAutoContrast, EffectAutoContrast>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
