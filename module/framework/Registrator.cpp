@@ -5,6 +5,7 @@
 
 #include "effects/color/AutoEffects.h"
 #include "effects/color/CorrectionEffects.h"
+#include "effects/color/FilterEffects.h"
 #include "effects/color/GimpEffects.h"
 #include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
@@ -91,6 +92,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectColorFilter, EffectColorFilter>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
         OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
         OneInput<SettingsEffectTransform, EffectTransform>(),

@@ -1,9 +1,12 @@
-// The histogram and white-balance arithmetic on the CPU.
+// The histogram and white-balance arithmetic, and the look table of the colour filter, on the CPU.
 #include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "TestHost.h"
+#include "effects/color/ColorFilterLooks.h"
+#include "effects/color/FilterEffects.h"
 #include "helpers/Histogram.h"
 #include "helpers/WhiteBalance.h"
 
@@ -125,3 +128,135 @@ TEST(WhiteBalanceHelpers, TheReferenceBecomesGreyOfItsOwnBrightness) {
 
 }  // namespace
 }  // namespace Kelpin::Proc
+
+namespace Kelpin::Ogl {
+namespace {
+
+double Bezier(double t, const std::array<float, kCurvePoints>& points) {
+    const double scaled = std::clamp(t * 8.0, 0.0, 7.9999);
+    const auto segment = static_cast<std::size_t>(scaled);
+    const double u = scaled - static_cast<double>(segment);
+    const double rest = 1 - u;
+    return rest * rest * rest * points[3 * segment] + 3 * u * rest * rest * points[3 * segment + 1] +
+           3 * u * u * rest * points[3 * segment + 2] + u * u * u * points[3 * segment + 3];
+}
+
+std::array<double, 3> LookColor(const Look& look, const std::array<double, 3>& c) {
+    const std::array<double, 3> toned{Bezier(c[0], look.curves[0]), Bezier(c[1], look.curves[1]),
+                                      Bezier(c[2], look.curves[2])};
+    std::array<double, 3> out{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            out[j] += toned[i] * look.correlation[j * 4 + i];
+        }
+    }
+    return out;
+}
+
+TEST(ColorFilterLooks, OwnLooksAreMonotoneDistinctAndKeepThePictureReadable) {
+    std::vector<std::array<double, 3>> palette;
+    for (const double r : {0.05, 0.3, 0.55, 0.8, 0.95}) {
+        for (const double g : {0.1, 0.45, 0.9}) {
+            for (const double b : {0.05, 0.5, 0.85}) {
+                palette.push_back({r, g, b});
+            }
+        }
+    }
+    std::vector<std::vector<std::array<double, 3>>> outputs;
+    for (int id = 1; id <= 34; ++id) {
+        const Look& look = GetLook(id);
+        for (std::size_t group = 0; group < 4; ++group) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                const float value = look.correlation[group * 4 + i];
+                if (group == i) {
+                    EXPECT_EQ(value, 1.0F) << id;
+                } else if (group == 3 || i == 3 || id >= 30) {
+                    EXPECT_EQ(value, 0.0F) << id;
+                } else {
+                    EXPECT_GE(value, -0.08207F) << id;
+                    EXPECT_LE(value, 0.111405F) << id;
+                }
+            }
+        }
+        for (const auto& curve : look.curves) {
+            for (std::size_t p = 1; p < kCurvePoints; ++p) {
+                EXPECT_GE(curve[p], curve[p - 1]) << "look " << id << " point " << p;
+            }
+        }
+        // Black stays dark, white bright and mid grey in between.
+        const auto black = LookColor(look, {0, 0, 0});
+        const auto grey = LookColor(look, {0.5, 0.5, 0.5});
+        const auto white = LookColor(look, {1, 1, 1});
+        for (std::size_t c = 0; c < 3; ++c) {
+            EXPECT_LT(black[c], 0.25) << id;
+            EXPECT_GT(white[c], 0.7) << id;
+            EXPECT_GT(grey[c], 0.2) << id;
+            EXPECT_LT(grey[c], 0.8) << id;
+        }
+        std::vector<std::array<double, 3>> colors;
+        for (const auto& color : palette) {
+            colors.push_back(LookColor(look, color));
+        }
+        outputs.push_back(colors);
+    }
+    // Any two looks differ by more than two levels on average over the palette.
+    for (std::size_t a = 0; a < outputs.size(); ++a) {
+        for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+            double difference = 0;
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                for (std::size_t c = 0; c < 3; ++c) {
+                    difference += std::abs(outputs[a][i][c] - outputs[b][i][c]);
+                }
+            }
+            EXPECT_GT(difference / static_cast<double>(palette.size() * 3) * 255, 2.0)
+                << "looks " << a + 1 << " and " << b + 1;
+        }
+    }
+}
+
+TEST(ColorFilterLooks, RenderAsTheTableSays) {
+    const Kelpin::Test::Image input = Kelpin::Test::Pattern(8, 5);
+    for (int id = 1; id < kLookCount; ++id) {
+        Proc::SettingsEffectColorFilter settings;
+        settings.filterNumber = id;
+        const auto expected = input.Map([&](const std::array<double, 4>& c) {
+            const auto rgb = LookColor(GetLook(id), {c[0], c[1], c[2]});
+            return std::array<double, 4>{rgb[0], rgb[1], rgb[2], c[3]};
+        });
+        EXPECT_TRUE(
+            Kelpin::Test::PixelsNear(Kelpin::Test::RenderOneInput("EffectColorFilter", settings, input), expected))
+            << id;
+    }
+}
+
+TEST(ColorFilter, SettingsChooseTheFilterAndInvalidChoicesShowLookZero) {
+    struct Case {
+        int32_t filterNumber;
+        int32_t factorFilterNumber;
+        int32_t id;
+    };
+    for (const auto& c : {Case{35, 200, 35}, Case{36, 35, 0}, Case{36, 146, 0}, Case{36, 36, 36}, Case{36, 135, 135},
+                          Case{36, 136, 136}, Case{36, 145, 145}, Case{0, 100, 0}, Case{37, 100, 0}, Case{-1, 100, 0},
+                          Case{1, 100, 1}}) {
+        Proc::SettingsEffectColorFilter settings;
+        settings.filterNumber = c.filterNumber;
+        settings.factorFilterNumber = c.factorFilterNumber;
+        EXPECT_EQ(ColorFilterId(settings), c.id) << c.filterNumber << ", " << c.factorFilterNumber;
+    }
+    // The sources change with the filter and only then.
+    EffectColorFilter::CacheImpl cache;
+    Proc::SettingsEffectColorFilter settings;
+    settings.filterNumber = 7;
+    cache.Init(settings);
+    const ShaderSources* first = cache.sources.get();
+    EXPECT_EQ(first->name, "EffectColorFilter_7");
+    cache.Init(settings);
+    EXPECT_EQ(cache.sources.get(), first);
+    settings.filterNumber = 36;
+    settings.factorFilterNumber = 140;
+    cache.Init(settings);
+    EXPECT_EQ(cache.sources->name, "EffectColorFilter_140");
+}
+
+}  // namespace
+}  // namespace Kelpin::Ogl
