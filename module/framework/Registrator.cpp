@@ -18,9 +18,14 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/distortion/DistortionTransitions.h"
+#include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/pieces/PieceTransitions.h"
+#include "transitions/procedural/ProceduralTransitions.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
+#include "transitions/smear/SmearTransitions.h"
 #include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
@@ -148,22 +153,44 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
+        TwoInput<SettingsTransitionPageturn, TransitionPageturn>(),
+        TwoInput<SettingsTransitionOrigamiValley, TransitionOrigamiValley>(),
+        TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
+        TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
+        TwoInput<SettingsTransitionRipple, TransitionRipple>(),
+        TwoInput<SettingsTransitionTwist, TransitionTwist>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionPinwheel, TransitionPinwheel>(),
+        TwoInput<SettingsTransitionPixels, TransitionPixels>(),
+        TwoInput<SettingsTransitionRippleSmooth, TransitionRippleSmooth>(),
+        TwoInput<SettingsTransitionShatter, TransitionShatter>(),
+        TwoInput<SettingsTransitionDisintegrate, TransitionDisintegrate>(),
+        TwoInput<SettingsTransitionSpiral, TransitionSpiral>(),
+        TwoInput<SettingsTransitionLens, TransitionLens>(),
         TwoInput<SettingsTransitionPush, TransitionPush>(),
         TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
         TwoInput<SettingsTransitionScale, TransitionScale>(),
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
+        TwoInput<SettingsTransitionZoomBlur, TransitionZoomBlur>(),
+        TwoInput<SettingsTransitionSmear, TransitionSmear>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionCube, TransitionCube>(),
         TwoInput<SettingsTransitionWipe, TransitionWipe>(),
         TwoInput<SettingsTransitionSlide, TransitionSlide>(),
         TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionMatrix, TransitionMatrix>(),
         TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
         TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
         TwoInput<SettingsTransitionCross, TransitionCross>(),
+        TwoInput<SettingsTransitionPieces, TransitionPieces>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionSpin, TransitionSpin>(),
+        TwoInput<SettingsTransitionPuzzle, TransitionPuzzle>(),
+        TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
+        TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),

@@ -35,6 +35,12 @@ float kelpin_rand_(vec2 seed) {
     return fract(sin(dot(seed, vec2(12.9898, 78.233))) * 43758.5453);
 }
 
+// The point itself is added so that a value depends on both coordinates even when the seed
+// matrix is singular.
+float kelpin_rand_(mat2 seedMatrix, vec2 seedVector, vec2 point) {
+    return kelpin_rand_(seedMatrix * point + seedVector + point);
+}
+
 float kelpin_RGBA2Y_(vec4 color) {
     return dot(color.rgb, kelpin_LumaWeights_);
 }
