@@ -199,8 +199,9 @@ std::string FailureOf(const VideoPtr& frame) {
 TEST(DeferredWork, ProcessReturnsBeforeTheTaskRunsAndTheTaskThenRenders) {
     auto journal = std::make_shared<Journal>();
     Gate gate;
+    auto algorithm = std::make_shared<RecordingEffect>(journal, RecorderOptions{&gate});
     const auto effect =
-        Proc::MakeOneInputWrapper(HostFactory(), std::make_shared<RecordingEffect>(journal, RecorderOptions{&gate}));
+        Proc::MakeOneInputWrapper(HostFactory(), std::shared_ptr<Ogl::IOneInputEffectAlgorithm>(algorithm));
     VideoPtr data = GpuFrame();
     const VideoPtr input = data;
     auto processing = std::async(std::launch::async, [&] { effect->Process(data); });
@@ -214,6 +215,9 @@ TEST(DeferredWork, ProcessReturnsBeforeTheTaskRunsAndTheTaskThenRenders) {
     gate.Open();
     EXPECT_TRUE(PixelsNear(Download(data), Grey(0.5F)));
     EXPECT_EQ(journal->Frames().size(), 1U);
+    // The finished frame let go of its input and its task, and the task of the algorithm.
+    EXPECT_EQ(input->GetRefCount(), 1U);
+    EXPECT_EQ(algorithm.use_count(), 2);
 }
 
 [[noreturn]] void ThrowFromTheTask() {

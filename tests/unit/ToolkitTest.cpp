@@ -209,6 +209,68 @@ TEST(FrameDraw, WithoutOpacityKeepsTheCallersBlendState) {
     EXPECT_TRUE(PixelsNear(Download(result), sum, 0));
 }
 
+TEST(FrameDraw, WithOpacityHandsTheCallersBlendStateBack) {
+    const auto picture = Upload(Pattern(kWidth, kHeight));
+    struct Blend {
+        bool enabled;
+        GLint source;
+        GLint destination;
+        GLint equation;
+        std::array<GLfloat, 4> color;
+    };
+    auto read = [] {
+        Blend blend{glIsEnabled(GL_BLEND) == GL_TRUE, 0, 0, 0, {}};
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend.source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend.destination);
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &blend.equation);
+        glGetFloatv(GL_BLEND_COLOR, blend.color.data());
+        return blend;
+    };
+    Blend callers{};
+    Blend afterDraw{};
+    MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                    [&](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+                        storage.FBO().Attach(target.GetFirstTexture());
+                        glEnable(GL_BLEND);
+                        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+                        glBlendColor(0.1F, 0.2F, 0.3F, 0.4F);
+                        callers = read();
+                        picture->FrameData()->Draw(storage.Quad(), storage, 0.5F);
+                        afterDraw = read();
+                    },
+                    {picture})
+        ->Wait();
+    EXPECT_EQ(afterDraw.enabled, callers.enabled);
+    EXPECT_EQ(afterDraw.source, callers.source);
+    EXPECT_EQ(afterDraw.destination, callers.destination);
+    EXPECT_EQ(afterDraw.equation, callers.equation);
+    EXPECT_EQ(afterDraw.color, callers.color);
+}
+
+TEST(TextureBinding, UseOfMinusOneBindsUnitZeroAndTweakDisturbsNoBinding) {
+    const auto first = Upload(Pattern(kWidth, kHeight, 1));
+    const auto second = Upload(Pattern(kWidth, kHeight, 2));
+    GLint boundAfterUse = 0;
+    GLint boundAfterTweak = 0;
+    GLint activeAfterTweak = 0;
+    MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                    [&](Ogl::Frame&, const Ogl::ShaderStorage&) {
+                        glActiveTexture(GL_TEXTURE0);
+                        first->FrameData()->GetFirstTexture().Use(-1);
+                        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundAfterUse);
+                        second->FrameData()->GetFirstTexture().Tweak(Ogl::Texture::Params::Nearest());
+                        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundAfterTweak);
+                        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeAfterTweak);
+                    },
+                    {first, second})
+        ->Wait();
+    const auto firstId = static_cast<GLint>(first->FrameData()->GetFirstTexture().Id());
+    EXPECT_EQ(boundAfterUse, firstId);
+    EXPECT_EQ(boundAfterTweak, firstId);
+    EXPECT_EQ(activeAfterTweak, GL_TEXTURE0);
+}
+
 /// kelpin_mixRGBA_(a, b, t) as the GPU computes it, at float precision.
 std::array<float, 4> MixOnGpu(const glm::vec4& a, const glm::vec4& b, float t) {
     static const Ogl::ShaderSources program{"Test_MixRGBA", Ogl::VShader::Id::FullFrame, std::string(R"glsl(
