@@ -75,6 +75,15 @@ void Frame::SetFormat(const Conf::ColorSpace& colorSpace, PixFmt format, const C
 }
 
 void Frame::Allocate(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
+    AllocateTextures(format, info);
+    SetFormat(colorSpace, format, info);
+}
+
+void Frame::Allocate() {
+    AllocateTextures(format_, info_);
+}
+
+void Frame::AllocateTextures(PixFmt format, const Conf::FrameInfo& info) {
     const GLenum internalFormat = InternalFormatOf(format);
     const bool same = IsAllocated() && textures_.front()->Width() == info.width &&
                       textures_.front()->Height() == info.height &&
@@ -82,7 +91,6 @@ void Frame::Allocate(const Conf::ColorSpace& colorSpace, PixFmt format, const Co
     if (!same) {
         textures_ = {Texture::Create(info.width, info.height, internalFormat)};
     }
-    SetFormat(colorSpace, format, info);
 }
 
 FramePtr Frame::AllocateIntermediate() const {
