@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -52,7 +53,10 @@ TEST(TaskFailure, ThrowingTaskFailsItsFrameOnTheReadersThreadAndTheNextFrameRend
     });
     EXPECT_THROW(broken->Wait(), std::runtime_error);
     EXPECT_EQ(FailureOf(broken), "the picture is broken");
-    // A second reader sees the same failure, through the download as well.
+    // Every reader sees the same failure on its own thread, through the download as well.
+    std::string otherReader;
+    std::thread([&] { otherReader = FailureOf(broken); }).join();
+    EXPECT_EQ(otherReader, "the picture is broken");
     EXPECT_THROW(broken->DownloadRGBA8(), std::runtime_error);
 
     constexpr std::array<float, 4> kColor{0.2F, 0.4F, 0.6F, 0.8F};
