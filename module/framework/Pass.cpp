@@ -22,6 +22,18 @@ Pass& Pass::Bind(std::string_view sampler, FramePtr frame, bool wholeTexels) {
 }
 
 void Pass::DrawInto(const Frame& target, const Quad& mesh) const {
+    BindAll(target);
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
+    BindAll(target);
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void Pass::BindAll(const Frame& target) const {
     const Texture& targetTexture = target.GetFirstTexture();
     storage_.FBO().Attach(targetTexture);
     for (std::size_t unit = 0; unit < inputs_.size(); ++unit) {
@@ -33,8 +45,6 @@ void Pass::DrawInto(const Frame& target, const Quad& mesh) const {
         }
         texture.Use(static_cast<int>(unit));
     }
-    mesh.Activate();
-    mesh.Draw(program_);
 }
 
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {

@@ -36,6 +36,8 @@ public:
     /// Draws the full-frame quad over the whole of `target`.
     void DrawInto(const Frame& target) const { DrawInto(target, storage_.Quad()); }
     void DrawInto(const Frame& target, const Quad& mesh) const;
+    /// Draws a 3-D mesh, under the caller's blend and cull state.
+    void DrawInto(const Frame& target, const Mesh3d& mesh) const;
 
     const ShaderProgram& Program() const { return program_; }
 
@@ -47,6 +49,7 @@ private:
 
     FramePtr Rgba(const DataVideoPtr& input) const;
     Pass& Bind(std::string_view sampler, FramePtr frame, bool wholeTexels);
+    void BindAll(const Frame& target) const;
 
     const ShaderStorage& storage_;
     ShaderProgram& program_;

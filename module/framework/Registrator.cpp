@@ -3,12 +3,24 @@
 #include <span>
 #include <variant>
 
+#include "effects/color/CorrectionEffects.h"
+#include "effects/color/GimpEffects.h"
+#include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/color/TableEffects.h"
+#include "effects/compositing/AlphaEffects.h"
+#include "effects/compositing/EffectColorBlender.h"
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/geometry/GeometryEffects.h"
+#include "effects/looks/LookEffects.h"
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/quads/MovingQuads.h"
+#include "transitions/roll/TransitionRoll.h"
+#include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -33,6 +45,15 @@ boost::intrusive_ptr<Proc::IVarInputEffectVideo> MakeVarInput(const boost::intru
     return Proc::MakeVarInputWrapper(factory, std::make_shared<A>());
 }
 
+/// The compositor, given a default settings object of class S.
+template <class S>
+boost::intrusive_ptr<Proc::ITwoInputEffectVideo> MakeBlender(
+    const boost::intrusive_ptr<IEffectFactory>& factory,
+    const boost::intrusive_ptr<Kelpin::IRefCountable>& /*unused*/) {
+    const S settings;
+    return MakeColorBlender(factory, settings);
+}
+
 struct Registration {
     const std::string& classId;
     std::variant<Proc::OneInputEffectFactory, Proc::TwoInputEffectFactory, Proc::VarInputEffectFactory> factory;
@@ -47,6 +68,14 @@ template <class S, class A>
 Registration TwoInput() {
     return {S::CLASS_ID, &MakeTwoInput<A>};
 }
+template <class S, class A>
+Registration VarInput() {
+    return {S::CLASS_ID, &MakeVarInput<A>};
+}
+template <class S>
+Registration TwoInputMadeBy(Proc::TwoInputEffectFactory factory) {
+    return {S::CLASS_ID, factory};
+}
 template <class S>
 Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
     return {S::CLASS_ID, factory};
@@ -54,23 +83,92 @@ Registration OneInputMadeBy(Proc::OneInputEffectFactory factory) {
 
 using namespace Proc;  // NOLINT(google-build-using-namespace): the table names settings classes
 
+/// The rows stand in the application's order of registration: one-input effects, then two-input
+/// effects and transitions, then list-input effects, in the runs the application expects.
 const std::vector<Registration>& Registrations() {
     static const std::vector<Registration> table{
         OneInput<SettingsEffectColorMixBurn, EffectColorMixBurn>(),
+        OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
+        OneInput<SettingsEffectGlassMosaic, EffectGlassMosaic>(),
+        OneInput<SettingsEffectTransform, EffectTransform>(),
+        OneInput<SettingsEffectTranspose, EffectTransform>(),
+        OneInput<SettingsEffectFlip, EffectTransform>(),
+        OneInput<SettingsEffectDisplayMatrix, EffectTransform>(),
         OneInput<SettingsEffectPosterize, EffectPosterize>(),
+        OneInput<SettingsEffectChromakey, EffectChromakey>(),
+        OneInput<SettingsEffectVHS, EffectVHS>(),
+        OneInput<SettingsEffectVertigo, EffectVertigo>(),
+        OneInput<SettingsEffectTwirl, EffectTwirl>(),
+        OneInput<SettingsEffectPopArt, EffectPopArt>(),
+        OneInput<SettingsEffectStripes, EffectStripes>(),
+        OneInput<SettingsEffectMosaic, EffectMosaic>(),
+        OneInput<SettingsEffectPanAndZoom, EffectPanAndZoom>(),
+        OneInput<SettingsEffectZoom, EffectZoom>(),
         OneInput<SettingsEffectInvert, EffectInvert>(),
+        OneInput<SettingsEffectCameraShake, EffectCameraShake>(),
         OneInput<SettingsEffectBlurGaussian, EffectGaussianBlur>(),
+        OneInput<SettingsEffectMirror, EffectMirror>(),
         OneInput<SettingsEffectRetroColors, EffectRetroColors>(),
+        OneInput<SettingsEffectSubFrame, EffectSubFrame>(),
+        OneInput<SettingsEffectOpacity, EffectOpacity>(),
+        OneInput<SettingsEffectFishEye, EffectFishEye>(),
+        OneInput<SettingsEffectVideoAlphaEnvelope, EffectAlphaEnvelope>(),
+        OneInput<SettingsEffectLensDistortion, EffectLensDistortion>(),
+        OneInput<SettingsEffectVignetteFilter, EffectVignetteFilter>(),
+        OneInput<SettingsEffect360Cylindrical, Effect360Cylindrical>(),
+        OneInput<SettingsEffectChromaticAberration, EffectChromaticAberration>(),
+        OneInput<SettingsEffectGlitchSecurityCam, EffectGlitchSecurityCam>(),
+        OneInput<SettingsEffectGlitchMpeg, EffectGlitchMpeg>(),
+        OneInput<SettingsEffectTelevision70s, EffectTelevision70s>(),
+        OneInput<SettingsEffectLUT, EffectLUT>(),
+        OneInput<SettingsEffectAim, EffectAim>(),
+        OneInput<SettingsEffectAlphaChannelModifier, EffectAlphaChannelModifier>(),
+        OneInput<SettingsEffectColorCurves, EffectColorCurves>(),
+        OneInput<SettingsEffectGIMPBalanceChroma, EffectGIMPBalanceChroma>(),
+        OneInput<SettingsEffectColorCorrection, EffectColorCorrection>(),
+        OneInput<SettingsEffectGIMPHueSaturation, EffectGIMPHueSaturation>(),
+        OneInput<SettingsEffectGIMPShadowsHightlights, EffectGIMPShadowsHightlights>(),
+        OneInput<SettingsEffectGIMPColorTemperature, EffectGIMPColorTemperature>(),
+        OneInput<SettingsEffectGIMPColorize, EffectGIMPColorize>(),
+        OneInput<SettingsEffectChannelMixer, EffectChannelMixer>(),
+        OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),
+        TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
+        TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
+        TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
+        OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
+        TwoInput<SettingsTransitionPageturn, TransitionPageturn>(),
+        TwoInput<SettingsTransitionOrigamiValley, TransitionOrigamiValley>(),
+        TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
+        TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
+        TwoInput<SettingsTransitionRoll, TransitionRoll>(),
+        TwoInput<SettingsTransitionShatter, TransitionShatter>(),
+        TwoInput<SettingsTransitionPush, TransitionPush>(),
+        TwoInput<SettingsTransitionBlinds, TransitionBlinds>(),
+        TwoInput<SettingsTransitionScale, TransitionScale>(),
+        TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionSnake, TransitionSnake>(),
+        TwoInput<SettingsTransitionCircle, TransitionCircle>(),
+        TwoInput<SettingsTransitionCube, TransitionCube>(),
+        TwoInput<SettingsTransitionWipe, TransitionWipe>(),
+        TwoInput<SettingsTransitionSlide, TransitionSlide>(),
+        TwoInput<SettingsTransitionRadial, TransitionRadial>(),
+        TwoInput<SettingsTransitionSlidingDoor, TransitionSlidingDoor>(),
+        TwoInput<SettingsTransitionBarnDoor, TransitionBarnDoor>(),
+        TwoInput<SettingsTransitionCross, TransitionCross>(),
         TwoInput<SettingsTransitionFlash, TransitionFlash>(),
+        TwoInput<SettingsTransitionSpin, TransitionSpin>(),
+        TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
-        TwoInput<SettingsTransitionZoom, TransitionZoom>(),
+        TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
+        VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
     return table;
 }
