@@ -14,6 +14,10 @@ constexpr const char* kKindNames[] = {"one-input", "two-input", "var-input"};
 
 }  // namespace
 
+const char* KindName(InputKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
 void Registry::RegisterOneInputEffect(const std::string& classId, const std::string& implName,
                                       Proc::OneInputEffectFactory factory) {
     registrations_.push_back({classId, implName, factory});
@@ -45,8 +49,7 @@ const Registration& EffectFactory::Require(const std::string& classId, InputKind
     }
     if (registration->Kind() != kind) {
         throw std::invalid_argument(fmt::format("\"{}\" is a {} effect, not a {} one", classId,
-                                                kKindNames[static_cast<int>(registration->Kind())],
-                                                kKindNames[static_cast<int>(kind)]));
+                                                KindName(registration->Kind()), KindName(kind)));
     }
     return *registration;
 }

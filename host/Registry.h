@@ -13,6 +13,9 @@ namespace Kelpin::Host {
 
 enum class InputKind { OneInput, TwoInput, VarInput };
 
+/// "one-input", "two-input" or "var-input".
+const char* KindName(InputKind kind);
+
 struct Registration {
     std::string classId;
     std::string implName;

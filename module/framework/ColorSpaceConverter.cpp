@@ -28,18 +28,8 @@ private:
     ColorConversionInfo conversion_;
 };
 
-class ColorSpaceConverter final : public IOneInputEffectVideo {
+class ColorSpaceConverter final : public RefCounted<IOneInputEffectVideo> {
 public:
-    uint32_t AddRef() const override { return counter_.AddRefImpl(); }
-    uint32_t GetRefCount() const override { return counter_.GetRefCountImpl(); }
-    uint32_t Release() const override {
-        const uint32_t count = counter_.ReleaseImpl();
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
-
     using IOneInputEffectVideo::SetSettings;
     void SetSettings(const Settings& settings) override {
         settings_ = dynamic_cast<const SettingsColorSpaceConverter&>(settings);
@@ -84,7 +74,6 @@ public:
     }
 
 private:
-    RefCountImpl counter_;
     uint64_t processingNs_ = 0;
     uint64_t frameCount_ = 0;
     SettingsColorSpaceConverter settings_;

@@ -55,6 +55,16 @@ void OneInputEffectAlgorithm::ProcessInColorSpace(const Proc::SettingsColorSpace
     }
 }
 
+bool OneInputEffectAlgorithm::ProcessedInColorSpace(const Conf::ColorSpace& space, FramePtr& dst, DataVideoPtr& src,
+                                                    double time, double progress, const ShaderStorage& storage,
+                                                    OglCache* cache) {
+    if (src->GetColorSpace() == space) {
+        return false;
+    }
+    ProcessInColorSpace(Proc::SettingsColorSpaceConverter(space), dst, src, time, progress, storage, cache);
+    return true;
+}
+
 void TwoInputEffectAlgorithm::AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) {
     format->SetPixelFormat(PixFmt::RGBA);
 }

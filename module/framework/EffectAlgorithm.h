@@ -74,6 +74,10 @@ protected:
     /// destination where they are not in it, and converts the result back. OpenGL thread.
     void ProcessInColorSpace(const Proc::SettingsColorSpaceConverter& target, FramePtr& dst, DataVideoPtr& src,
                              double time, double progress, const ShaderStorage& storage, OglCache* cache);
+    /// For effects that work in one colour space: when the input is in another, renders through
+    /// ProcessInColorSpace and returns true; otherwise returns false and the caller renders.
+    bool ProcessedInColorSpace(const Conf::ColorSpace& space, FramePtr& dst, DataVideoPtr& src, double time,
+                               double progress, const ShaderStorage& storage, OglCache* cache);
 };
 
 /// Two inputs of equal size and colour space; the output is always RGBA.

@@ -122,7 +122,7 @@ DataVideoPtr AsGpuFrame(const boost::intrusive_ptr<IDataVideo>& data) {
 
 /// What the three wrappers share: the algorithm, its cache, the counters and the statistics.
 template <class HostInterface, class AlgorithmInterface>
-class EffectWrapperTemplate : public HostInterface {
+class EffectWrapperTemplate : public RefCounted<HostInterface> {
 public:
     EffectWrapperTemplate(const boost::intrusive_ptr<IEffectFactory>& factory,
                           std::shared_ptr<AlgorithmInterface>&& algorithm,
@@ -130,16 +130,6 @@ public:
         : factory_(factory), allocType_(allocType), algorithm_(std::move(algorithm)) {}
 
     ~EffectWrapperTemplate() override { cache_.reset(); }
-
-    uint32_t AddRef() const override { return counter_.AddRefImpl(); }
-    uint32_t GetRefCount() const override { return counter_.GetRefCountImpl(); }
-    uint32_t Release() const override {
-        const uint32_t count = counter_.ReleaseImpl();
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
 
     using HostInterface::SetSettings;
     void SetSettings(const Settings& settings) override { algorithm_->SetSettings(settings); }
@@ -165,7 +155,6 @@ protected:
         return cache_;
     }
 
-    RefCountImpl counter_;
     boost::intrusive_ptr<IEffectFactory> factory_;
     FrameAllocType allocType_;
     std::shared_ptr<AlgorithmInterface> algorithm_;
@@ -182,7 +171,9 @@ public:
                                       std::shared_ptr<AlgorithmInterface>&& algorithm)
         : EffectWrapperTemplate<HostInterface, AlgorithmInterface>(factory, std::move(algorithm),
                                                                    FrameAllocType::GpuInputsAndOutput),
-          uploader_(factory->CreateOneInputEffect(SettingsFrameUploader::CLASS_ID, ImplNames::OGL, nullptr)) {}
+          // Without a factory there is no uploader, and only frames already on the GPU are taken.
+          uploader_(factory ? factory->CreateOneInputEffect(SettingsFrameUploader::CLASS_ID, ImplNames::OGL, nullptr)
+                            : nullptr) {}
 
     ~EffectWrapperWithUploaderTemplate() override { uploader_.reset(); }
 

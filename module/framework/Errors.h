@@ -21,7 +21,12 @@ class EffectException : public ProcException {};
 namespace Kelpin::Ogl {
 
 /// The location of the statement it stands in, naming the plain function.
+#if defined(__clang__)
+// Clang before 15 cannot make std::source_location with this library; its builtin gives the same.
+#define KELPIN_HERE ::boost::source_location(__FILE__, __LINE__, __func__, __builtin_COLUMN())
+#else
 #define KELPIN_HERE ::boost::source_location(__FILE__, __LINE__, __func__, ::std::source_location::current().column())
+#endif
 
 /// Throws Proc::EffectException (or E) carrying `message` as its description and the call stack.
 template <class E = Proc::EffectException>

@@ -15,17 +15,28 @@ FramePtr Pass::Rgba(const DataVideoPtr& input) const {
     return input->FrameData()->ConvertToRGBA(storage_);
 }
 
-Pass& Pass::Bind(std::string_view sampler, FramePtr frame, bool wholeTexels) {
+Pass& Pass::Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels) {
     program_.Uniform(sampler, static_cast<int>(inputs_.size()));
-    inputs_.push_back({std::move(frame), wholeTexels});
+    inputs_.push_back({std::move(texture), wholeTexels});
     return *this;
 }
 
-void Pass::DrawInto(const Frame& target, const Quad& mesh) const {
-    const Texture& targetTexture = target.GetFirstTexture();
+void Pass::DrawInto(const Texture& target, const Quad& mesh) const {
+    BindAll(target);
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
+    BindAll(target.GetFirstTexture());
+    mesh.Activate();
+    mesh.Draw(program_);
+}
+
+void Pass::BindAll(const Texture& targetTexture) const {
     storage_.FBO().Attach(targetTexture);
     for (std::size_t unit = 0; unit < inputs_.size(); ++unit) {
-        Texture& texture = inputs_[unit].frame->GetFirstTexture();
+        Texture& texture = *inputs_[unit].texture;
         // Whole texels land on whole texels only when the sizes agree.
         if (inputs_[unit].wholeTexels && texture.Width() == targetTexture.Width() &&
             texture.Height() == targetTexture.Height()) {
@@ -33,8 +44,6 @@ void Pass::DrawInto(const Frame& target, const Quad& mesh) const {
         }
         texture.Use(static_cast<int>(unit));
     }
-    mesh.Activate();
-    mesh.Draw(program_);
 }
 
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {

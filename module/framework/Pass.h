@@ -26,6 +26,9 @@ public:
     Pass& PerPixel(std::string_view sampler, const FramePtr& frame) { return Bind(sampler, frame, true); }
     Pass& Sampled(std::string_view sampler, const DataVideoPtr& input) { return Bind(sampler, Rgba(input), false); }
     Pass& Sampled(std::string_view sampler, const FramePtr& frame) { return Bind(sampler, frame, false); }
+    /// For intermediate textures that are not frames, such as float buffers.
+    Pass& PerPixel(std::string_view sampler, const TexturePtr& texture) { return Bind(sampler, texture, true); }
+    Pass& Sampled(std::string_view sampler, const TexturePtr& texture) { return Bind(sampler, texture, false); }
 
     template <class T>
     Pass& Uniform(std::string_view name, const T& value) {
@@ -35,18 +38,26 @@ public:
 
     /// Draws the full-frame quad over the whole of `target`.
     void DrawInto(const Frame& target) const { DrawInto(target, storage_.Quad()); }
-    void DrawInto(const Frame& target, const Quad& mesh) const;
+    void DrawInto(const Frame& target, const Quad& mesh) const { DrawInto(target.GetFirstTexture(), mesh); }
+    void DrawInto(const Texture& target) const { DrawInto(target, storage_.Quad()); }
+    void DrawInto(const Texture& target, const Quad& mesh) const;
+    /// Draws a 3-D mesh, under the caller's blend and cull state.
+    void DrawInto(const Frame& target, const Mesh3d& mesh) const;
 
     const ShaderProgram& Program() const { return program_; }
 
 private:
     struct Input {
-        FramePtr frame;
+        TexturePtr texture;
         bool wholeTexels;
     };
 
     FramePtr Rgba(const DataVideoPtr& input) const;
-    Pass& Bind(std::string_view sampler, FramePtr frame, bool wholeTexels);
+    Pass& Bind(std::string_view sampler, const FramePtr& frame, bool wholeTexels) {
+        return Bind(sampler, TexturePtr(&frame->GetFirstTexture()), wholeTexels);
+    }
+    Pass& Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels);
+    void BindAll(const Texture& targetTexture) const;
 
     const ShaderStorage& storage_;
     ShaderProgram& program_;

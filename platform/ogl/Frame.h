@@ -29,8 +29,8 @@ public:
     boost::intrusive_ptr<Frame> AllocateIntermediate() const;
     /// Sets the format without allocating; Allocate() then gives it textures.
     void SetFormat(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info);
-    /// Gives the frame textures for the format it has. Writes no field that another thread may
-    /// read meanwhile (the format). OpenGL thread.
+    /// Gives the frame textures for the format it has. Writes nothing else, so that other threads
+    /// may read the format meanwhile. OpenGL thread.
     void Allocate();
     bool IsAllocated() const { return !textures_.empty(); }
 

@@ -12,6 +12,13 @@ const float kelpin_BlueScale_ = 1.8556;
 const float kelpin_RedScale_ = 1.5748;
 
 vec4 kelpin_mixRGBA_(vec4 a, vec4 b, float t) {
+    // The ends are returned as they are: dividing by the weight just multiplied in is not exact.
+    if (t <= 0.0) {
+        return a;
+    }
+    if (t >= 1.0) {
+        return b;
+    }
     float weightA = clamp(a.a, 0.0, 1.0) * (1.0 - t);
     float weightB = clamp(b.a, 0.0, 1.0) * t;
     float weight = weightA + weightB;
@@ -33,6 +40,12 @@ vec4 kelpin_ClampSDR_(vec4 color) {
 
 float kelpin_rand_(vec2 seed) {
     return fract(sin(dot(seed, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+// The point itself is added so that a value depends on both coordinates even when the seed
+// matrix is singular.
+float kelpin_rand_(mat2 seedMatrix, vec2 seedVector, vec2 point) {
+    return kelpin_rand_(seedMatrix * point + seedVector + point);
 }
 
 float kelpin_RGBA2Y_(vec4 color) {

@@ -97,18 +97,45 @@ Image RenderOneInput(const std::string& classId, const std::string& settingsJson
     return Download(data);
 }
 
+Image RenderOneInput(const std::string& classId, const Proc::Settings& settings, const Image& input, bool dropAlpha,
+                     const Conf::ColorSpace& colorSpace, Conf::ColorSpace* outputColorSpace) {
+    auto effect = Factory().CreateOneInputEffect(classId, Proc::ImplNames::OGL, nullptr);
+    effect->SetSettings(settings);
+    boost::intrusive_ptr<Proc::IDataVideo> data = Upload(input, dropAlpha, colorSpace);
+    effect->Process(data);
+    if (outputColorSpace != nullptr) {
+        *outputColorSpace = data->GetColorSpace();
+    }
+    return Download(data);
+}
+
+namespace {
+
+Image RenderTwoInput(Proc::ITwoInputEffectVideo& effect, const Image& first, const Image& second, double progress) {
+    constexpr int64_t kLength = 1000000;
+    effect.SetProgress({0, kLength});
+    const auto timeStamp = static_cast<int64_t>(std::llround(progress * kLength));
+    boost::intrusive_ptr<Proc::IDataVideo> a = ToFrame(first, false, Conf::ColorSpace::BT709, timeStamp, 0);
+    effect.Process(a, ToFrame(second, false, Conf::ColorSpace::BT709, timeStamp, 0));
+    return Download(a);
+}
+
+}  // namespace
+
 Image RenderTwoInput(const std::string& classId, const std::string& settingsJson, const Image& first,
                      const Image& second, double progress) {
     auto effect = Factory().CreateTwoInputEffect(classId, Proc::ImplNames::OGL, nullptr);
     if (!settingsJson.empty()) {
         effect->SetSettings(Core::Property::FromJsonText(settingsJson));
     }
-    constexpr int64_t kLength = 1000000;
-    effect->SetProgress({0, kLength});
-    const auto timeStamp = static_cast<int64_t>(std::llround(progress * kLength));
-    boost::intrusive_ptr<Proc::IDataVideo> a = ToFrame(first, false, Conf::ColorSpace::BT709, timeStamp, 0);
-    effect->Process(a, ToFrame(second, false, Conf::ColorSpace::BT709, timeStamp, 0));
-    return Download(a);
+    return RenderTwoInput(*effect, first, second, progress);
+}
+
+Image RenderTwoInput(const std::string& classId, const Proc::Settings& settings, const Image& first,
+                     const Image& second, double progress) {
+    auto effect = Factory().CreateTwoInputEffect(classId, Proc::ImplNames::OGL, nullptr);
+    effect->SetSettings(settings);
+    return RenderTwoInput(*effect, first, second, progress);
 }
 
 ::testing::AssertionResult PixelsNear(const Image& actual, const Image& expected, int tolerance) {

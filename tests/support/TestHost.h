@@ -48,8 +48,16 @@ Image Download(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
 /// Renders a one-input effect once with these settings (JSON text, may be empty).
 Image RenderOneInput(const std::string& classId, const std::string& settingsJson, const Image& input,
                      bool dropAlpha = false);
+/// Renders a one-input effect once with a settings object, as C++ callers may assign it, on an input
+/// tagged with `colorSpace`; `outputColorSpace`, when given, receives the output's tag.
+Image RenderOneInput(const std::string& classId, const Proc::Settings& settings, const Image& input,
+                     bool dropAlpha = false, const Conf::ColorSpace& colorSpace = Conf::ColorSpace::BT709,
+                     Conf::ColorSpace* outputColorSpace = nullptr);
 /// Renders a two-input effect or transition at `progress`.
 Image RenderTwoInput(const std::string& classId, const std::string& settingsJson, const Image& first,
+                     const Image& second, double progress);
+/// The same with a settings object.
+Image RenderTwoInput(const std::string& classId, const Proc::Settings& settings, const Image& first,
                      const Image& second, double progress);
 
 /// Compares all four channels; a failure names the worst pixel.

@@ -4,7 +4,6 @@
 #include "effects/color/SimpleColorEffects.h"
 #include "framework/Pass.h"
 #include "helpers/VideoRanges.h"
-#include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -50,9 +49,11 @@ LumaLine MakeLine(float blackShift, float whiteShift) {
     const int inputWhite = hi - std::max(white, 0) - 1;
     constexpr float kLevels = 255.0F;
     if (inputWhite <= inputBlack) {
-        // The input points meet or cross: a hard step half way between them.
+        // The input points meet or cross: a hard step half way between them, kept on a half code
+        // so that no 8-bit grey lands on it and comes out half way.
         constexpr double kStep = 1e6;
-        return {kStep, (inputBlack + inputWhite) * 0.5F / kLevels, (outputBlack + outputWhite) * 0.5F / kLevels};
+        const float middle = std::floor(static_cast<float>(inputBlack + inputWhite) * 0.5F) + 0.5F;
+        return {kStep, middle / kLevels, (outputBlack + outputWhite) * 0.5F / kLevels};
     }
     return {static_cast<double>(outputWhite - outputBlack) / static_cast<double>(inputWhite - inputBlack),
             static_cast<float>(inputBlack) / kLevels, static_cast<float>(outputBlack) / kLevels};
@@ -62,9 +63,7 @@ LumaLine MakeLine(float blackShift, float whiteShift) {
 
 void EffectShiftLuma::Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress,
                                  const ShaderStorage& storage, OglCache* cache) {
-    if (!(src->GetColorSpace() == Conf::ColorSpace::BT709)) {
-        ProcessInColorSpace(Proc::SettingsColorSpaceConverter(Conf::ColorSpace::BT709), dst, src, time, progress,
-                            storage, cache);
+    if (ProcessedInColorSpace(Conf::ColorSpace::BT709, dst, src, time, progress, storage, cache)) {
         return;
     }
     const auto settings = CopySettings();

@@ -1,6 +1,5 @@
 #include "effects/color/SimpleColorEffects.h"
 #include "framework/Pass.h"
-#include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -23,9 +22,7 @@ void main() {
 
 void EffectShiftUV::Processing(FramePtr& dst, DataVideoPtr& src, double time, double progress,
                                const ShaderStorage& storage, OglCache* cache) {
-    if (!(src->GetColorSpace() == Conf::ColorSpace::BT709)) {
-        ProcessInColorSpace(Proc::SettingsColorSpaceConverter(Conf::ColorSpace::BT709), dst, src, time, progress,
-                            storage, cache);
+    if (ProcessedInColorSpace(Conf::ColorSpace::BT709, dst, src, time, progress, storage, cache)) {
         return;
     }
     const auto settings = CopySettings();

@@ -67,8 +67,8 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
 
     // Every tap lies on a texel centre.
-    Pass horizontal(storage, program);
-    horizontal.PerPixel("tex", rgba)
+    Pass(storage, program)
+        .PerPixel("tex", rgba)
         .Uniform("sigma", kernel.sigma)
         .Uniform("norm", kernel.norm)
         .Uniform("size", kernel.size)

@@ -1,6 +1,7 @@
 #pragma once
-// Settings of the Gaussian blur.
+// Settings of the blurs: Gaussian, motion and tilt-shift.
 
+#include <array>
 #include <string>
 #include <tuple>
 
@@ -24,6 +25,61 @@ struct SettingsEffectBlurGaussian : SettingsOf<SettingsEffectBlurGaussian> {
         using S = SettingsEffectBlurGaussian;
         return std::tuple{Field{"radius", &S::radius, {0, 1}, "blur radius as a share of the longer side of the frame"},
                           Field{"fastImpl", &S::fastImpl, "half the taps, three times as wide: softer and faster"}};
+    }
+};
+
+/// Trails of moving things: each output is the new frame blended over the outputs before it.
+struct SettingsEffectMotionBlur : SettingsOf<SettingsEffectMotionBlur> {
+    static inline const std::string CLASS_ID = "EffectMotionBlur";
+
+    double scale = 0.6;
+
+    void SetScale(double weight) { scale = weight; }
+
+    bool IsEmpty() const override { return scale == 0; }
+    static auto Fields() {
+        return std::tuple{Field{"scale",
+                                &SettingsEffectMotionBlur::scale,
+                                {0, 1},
+                                "weight of the past frames in each output: 0 shows the current frame only, 1 holds "
+                                "the first frame"}};
+    }
+};
+
+/// The miniature look: a sharp band between two lines, the rest blurred.
+struct SettingsEffectTiltShiftZep : SettingsOf<SettingsEffectTiltShiftZep> {
+    static inline const std::string CLASS_ID = "EffectTiltShiftZep";
+
+    using Line = std::array<double, 3>;
+
+    Line upperLine{0, 1, -0.42};
+    Line lowerLine{0, 1, -0.62};
+    double transitionWidth = 0.12;
+    double blurStrength = 0.4;
+
+    const double* GetUpperLine() const { return upperLine.data(); }
+    const double* GetLowerLine() const { return lowerLine.data(); }
+
+    static auto Fields() {
+        using S = SettingsEffectTiltShiftZep;
+        return std::tuple{
+            Field{"upperLine",
+                  &S::upperLine,
+                  {-10, 10},
+                  "[a, b, c] of the line a x + b y + c = 0, x from the left and y from the top, both 0 to 1: the sharp "
+                  "band lies where a x + b y + c is positive"},
+            Field{"lowerLine",
+                  &S::lowerLine,
+                  {-10, 10},
+                  "[a, b, c] of the second line: the sharp band lies where a x + b y + c is negative"},
+            Field{"transitionWidth",
+                  &S::transitionWidth,
+                  {0, 1},
+                  "distance over which the band fades into the blur, as a share of the frame"},
+            Field{"blurStrength",
+                  &S::blurStrength,
+                  {0, 4},
+                  "blur outside the band: 1 is a radius of 5% of the longer side"}};
     }
 };
 

@@ -1,0 +1,87 @@
+// list and describe: what the module registers, and the settings of one registration.
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "Commands.h"
+#include "EffectInstance.h"
+
+namespace Kelpin::Host {
+namespace {
+
+using Json = Core::Property::Json;
+
+/// Settings hold floats, which reach JSON as the nearest double (0.15 as 0.15000000596046448);
+/// shown as the shortest text that reads back as the same float.
+Json Tidy(const Json& value) {
+    if (value.is_array()) {
+        Json list = Json::array();
+        for (const auto& element : value) {
+            list.push_back(Tidy(element));
+        }
+        return list;
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        const auto single = static_cast<float>(number);
+        if (static_cast<double>(single) == number) {
+            return std::stod(fmt::format("{}", single));
+        }
+    }
+    return value;
+}
+
+std::string RangeText(const Proc::FieldDescription& field) {
+    if (field.min && field.max) {
+        return fmt::format("  {} to {}", *field.min, *field.max);
+    }
+    if (!field.values.empty()) {
+        std::string names;
+        for (const auto& name : field.values) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        return "  one of " + names;
+    }
+    return {};
+}
+
+}  // namespace
+
+int RunList(Module& module) {
+    for (const auto& registration : module.GetRegistry().Registrations()) {
+        const EffectInstance effect(module.Factory(), module.GetRegistry(), registration.classId);
+        std::cout << registration.classId << '\t' << TabName(effect.Tab()) << '\t' << KindName(registration.Kind())
+                  << '\n';
+    }
+    return 0;
+}
+
+int RunDescribe(Module& module, const std::string& id, bool json) {
+    EffectInstance effect(module.Factory(), module.GetRegistry(), id);
+    const auto fields = effect.Effect().GetSettings().Describe();
+    if (json) {
+        Json list = Json::array();
+        for (const auto& field : fields) {
+            list.push_back({{"name", field.name},
+                            {"type", field.type},
+                            {"default", Tidy(field.defaultValue.AsJson())},
+                            {"min", field.min ? Json(*field.min) : Json(nullptr)},
+                            {"max", field.max ? Json(*field.max) : Json(nullptr)},
+                            {"values", field.values},
+                            {"help", field.help}});
+        }
+        std::cout << Json{{"fields", list}}.dump(2) << '\n';
+        return 0;
+    }
+    std::cout << fmt::format("{}: {}, {}\n", id, TabName(effect.Tab()), KindName(effect.Kind()));
+    if (fields.empty()) {
+        std::cout << "  no settings\n";
+    }
+    for (const auto& field : fields) {
+        std::cout << fmt::format("  {}  {} = {}{}\n      {}\n", field.name, field.type,
+                                 Tidy(field.defaultValue.AsJson()).dump(), RangeText(field), field.help);
+    }
+    return 0;
+}
+
+}  // namespace Kelpin::Host

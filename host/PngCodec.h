@@ -1,0 +1,20 @@
+#pragma once
+// The host's PNG codec. Any thread; each call stands alone.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "Picture.h"
+
+namespace Kelpin::Host {
+
+/// Decodes a PNG file of any kind: palettes and greys become RGB, a transparency chunk becomes
+/// alpha, 16-bit samples are scaled to 8 bits. Throws std::runtime_error naming the file when it
+/// is missing, unreadable or not a sound PNG.
+Picture ReadPng(const std::filesystem::path& path);
+
+/// Encodes the picture as an 8-bit RGB or RGBA PNG.
+std::vector<uint8_t> EncodePng(const Picture& picture);
+
+}  // namespace Kelpin::Host

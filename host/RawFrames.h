@@ -1,0 +1,35 @@
+#pragma once
+// Raw frames: 8-bit RGBA pictures of a size given apart, one after another with nothing between,
+// row 0 of each at the top. Used from one thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kelpin::Host {
+
+/// Reads whole frames from a file or, for "-", the standard input.
+class RawReader {
+public:
+    /// Opens the source; throws std::runtime_error naming it when it cannot.
+    RawReader(const std::string& source, std::size_t frameBytes);
+    ~RawReader();
+    RawReader(const RawReader&) = delete;
+    RawReader& operator=(const RawReader&) = delete;
+
+    /// The next frame, or false when the source ends where a frame would begin. A source that
+    /// ends inside a frame throws std::runtime_error.
+    bool Read(std::vector<uint8_t>& frame);
+
+private:
+    std::string name_;
+    std::size_t frameBytes_;
+    int fd_;
+    bool owned_;
+    int framesRead_ = 0;
+};
+
+/// The standard input's display name in messages.
+inline constexpr const char* kStandardInputName = "the standard input";
+
+}  // namespace Kelpin::Host

@@ -1,0 +1,324 @@
+#include "Rendering.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "FrameUploader.h"
+#include "PngCodec.h"
+#include "ogl/OglManager.h"
+
+namespace Kelpin::Host {
+namespace {
+
+constexpr std::size_t kRawChannels = 4;
+
+/// Reads a whole unsigned number from all of `text`.
+std::optional<uint32_t> ParseNumber(std::string_view text) {
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool EndsWith(const std::string& path, std::string_view suffix) {
+    if (path.size() < suffix.size()) {
+        return false;
+    }
+    return std::equal(suffix.rbegin(), suffix.rend(), path.rbegin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+class PictureSource final : public InputSource {
+public:
+    PictureSource(std::string name, Picture picture, const Conf::ColorSpace& colorSpace)
+        : InputSource(std::move(name)), picture_(std::move(picture)), colorSpace_(colorSpace) {}
+
+    FrameSize Size() const override { return {picture_.width, picture_.height}; }
+
+    Ogl::DataVideoPtr Next(int64_t timeStamp, int64_t duration) override {
+        if (!frame_) {
+            frame_ = Ogl::DataVideoOGL::Upload(colorSpace_, picture_.Format(), {picture_.width, picture_.height, 1, 1},
+                                               picture_.pixels);
+            picture_.pixels = {};
+        }
+        // The effect reads the time when it is handed the frame, so one frame serves them all.
+        frame_->SetTimeStamp(timeStamp);
+        frame_->SetDuration(duration);
+        return frame_;
+    }
+
+private:
+    Picture picture_;
+    Conf::ColorSpace colorSpace_;
+    Ogl::DataVideoPtr frame_;
+};
+
+class RawSource final : public InputSource {
+public:
+    RawSource(const std::string& path, FrameSize size, const Conf::ColorSpace& colorSpace)
+        : InputSource(path == "-" ? kStandardInputName : path),
+          size_(size),
+          colorSpace_(colorSpace),
+          reader_(path, static_cast<std::size_t>(size.width) * size.height * kRawChannels),
+          uploader_(MakeFrameUploader()) {}
+
+    FrameSize Size() const override { return size_; }
+
+    Ogl::DataVideoPtr Next(int64_t timeStamp, int64_t duration) override {
+        std::vector<uint8_t> pixels;
+        if (!reader_.Read(pixels)) {
+            return nullptr;
+        }
+        boost::intrusive_ptr<Proc::IDataVideo> frame(
+            new CpuFrame(colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1}, std::move(pixels)));
+        frame->SetTimeStamp(timeStamp);
+        frame->SetDuration(duration);
+        uploader_->Process(frame);
+        return dynamic_cast<Ogl::DataVideoOGL*>(frame.get());
+    }
+
+private:
+    FrameSize size_;
+    Conf::ColorSpace colorSpace_;
+    RawReader reader_;
+    boost::intrusive_ptr<Proc::IOneInputEffectVideo> uploader_;
+};
+
+class PngSink final : public OutputSink {
+public:
+    PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {}
+
+    void Write(const Ogl::DataVideoPtr& frame) override {
+        const std::string path =
+            clipFrames_ ? NumberedPath(path_, static_cast<int>(files_.size()), *clipFrames_) : path_;
+        auto file = std::make_unique<PendingFile>(path);
+        file->Write(EncodePng(Download(frame)));
+        // A long clip would run out of descriptors if each file stayed open until the end.
+        file->Close();
+        files_.push_back(std::move(file));
+    }
+
+    void Commit() override {
+        for (const auto& file : files_) {
+            file->Commit();
+        }
+    }
+
+private:
+    std::string path_;
+    std::optional<int> clipFrames_;
+    std::vector<std::unique_ptr<PendingFile>> files_;
+};
+
+class RawSink final : public OutputSink {
+public:
+    explicit RawSink(const std::string& path) {
+        if (path != "-") {
+            file_ = std::make_unique<PendingFile>(path);
+        }
+    }
+
+    void Write(const Ogl::DataVideoPtr& frame) override {
+        const std::vector<uint8_t> pixels = frame->DownloadRGBA8();
+        if (file_) {
+            file_->Write(pixels);
+        } else {
+            WriteAll(STDOUT_FILENO, pixels, "the standard output");
+        }
+    }
+
+    void Commit() override {
+        if (file_) {
+            file_->Commit();
+        }
+    }
+
+private:
+    std::unique_ptr<PendingFile> file_;
+};
+
+}  // namespace
+
+FrameSize ParseSize(const std::string& text) {
+    const auto cross = text.find('x');
+    if (cross != std::string::npos) {
+        const auto width = ParseNumber(std::string_view(text).substr(0, cross));
+        const auto height = ParseNumber(std::string_view(text).substr(cross + 1));
+        if (width && height && *width > 0 && *height > 0 && *width <= INT32_MAX && *height <= INT32_MAX) {
+            return {static_cast<int>(*width), static_cast<int>(*height)};
+        }
+    }
+    throw UsageError(fmt::format("--size takes WIDTHxHEIGHT, such as 1920x1080, not \"{}\"", text));
+}
+
+Conf::ColorSpace ParseColorSpace(const std::string& text) {
+    const auto first = text.find(',');
+    const auto second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second != std::string::npos) {
+        const std::string_view view(text);
+        const auto primaries = ParseNumber(view.substr(0, first));
+        const auto transfer = ParseNumber(view.substr(first + 1, second - first - 1));
+        const auto matrix = ParseNumber(view.substr(second + 1));
+        if (primaries && transfer && matrix) {
+            return {*primaries, *transfer, *matrix};
+        }
+    }
+    throw UsageError(fmt::format(
+        "--color-space takes three H.273 codes PRIMARIES,TRANSFER,MATRIX, such as 1,1,1, not \"{}\"", text));
+}
+
+bool IsRaw(const std::string& path) {
+    if (path == "-" || EndsWith(path, ".rgba")) {
+        return true;
+    }
+    if (EndsWith(path, ".png")) {
+        return false;
+    }
+    throw UsageError(fmt::format("\"{}\" is neither a PNG file (.png) nor raw RGBA frames (.rgba or -)", path));
+}
+
+void RequireGl() {
+    if (const std::string error = Ogl::OglManager::GetInstance().ContextError(); !error.empty()) {
+        throw std::runtime_error(error);
+    }
+}
+
+void CheckFrameSize(int width, int height, const std::string& what) {
+    const int limit = Ogl::OglManager::GetInstance().MaxTextureSize();
+    if (width > limit || height > limit) {
+        throw std::invalid_argument(
+            fmt::format("{} is {}x{} pixels, beyond the GL limit of {} a side", what, width, height, limit));
+    }
+}
+
+std::unique_ptr<InputSource> MakePictureSource(std::string name, Picture picture, const Conf::ColorSpace& colorSpace) {
+    return std::make_unique<PictureSource>(std::move(name), std::move(picture), colorSpace);
+}
+
+std::unique_ptr<InputSource> MakeRawSource(const std::string& path, FrameSize size,
+                                           const Conf::ColorSpace& colorSpace) {
+    return std::make_unique<RawSource>(path, size, colorSpace);
+}
+
+std::unique_ptr<InputSource> OpenInput(const std::string& path, const std::optional<FrameSize>& size,
+                                       const Conf::ColorSpace& colorSpace) {
+    if (IsRaw(path)) {
+        if (!size) {
+            throw UsageError(fmt::format("Raw input {} needs --size WIDTHxHEIGHT", path));
+        }
+        return MakeRawSource(path, *size, colorSpace);
+    }
+    Picture picture = ReadPng(path);
+    CheckFrameSize(picture.width, picture.height, path);
+    return MakePictureSource(path, std::move(picture), colorSpace);
+}
+
+void CheckSameSize(const std::vector<std::unique_ptr<InputSource>>& inputs, const std::optional<FrameSize>& size) {
+    const FrameSize expected = size ? *size : inputs.front()->Size();
+    const std::string expectedName = size ? "--size" : inputs.front()->Name();
+    for (const auto& input : inputs) {
+        const FrameSize actual = input->Size();
+        if (actual.width != expected.width || actual.height != expected.height) {
+            throw std::invalid_argument(fmt::format("The inputs differ in size: {} is {}x{}, {} is {}x{}", expectedName,
+                                                    expected.width, expected.height, input->Name(), actual.width,
+                                                    actual.height));
+        }
+    }
+}
+
+std::unique_ptr<OutputSink> MakePngSink(const std::string& path, std::optional<int> clipFrames) {
+    return std::make_unique<PngSink>(path, clipFrames);
+}
+
+std::unique_ptr<OutputSink> MakeRawSink(const std::string& path) {
+    return std::make_unique<RawSink>(path);
+}
+
+std::unique_ptr<OutputSink> OpenOutput(const std::string& path, std::optional<int> clipFrames) {
+    return IsRaw(path) ? MakeRawSink(path) : MakePngSink(path, clipFrames);
+}
+
+std::string NumberedPath(const std::string& path, int index, int frames) {
+    const std::filesystem::path original(path);
+    constexpr int kMinDigits = 4;
+    const int digits = std::max(kMinDigits, static_cast<int>(std::to_string(std::max(frames - 1, 0)).size()));
+    const std::string name =
+        fmt::format("{}-{:0{}}{}", original.stem().string(), index, digits, original.extension().string());
+    return (original.parent_path() / name).string();
+}
+
+Picture Download(const Ogl::DataVideoPtr& frame) {
+    const Conf::FrameInfo info = frame->GetFrameInfo();
+    Picture picture{info.width, info.height, true, frame->DownloadRGBA8()};
+    return HasAlpha(frame->GetPixelFormat()) ? picture : WithoutAlpha(picture);
+}
+
+int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<InputSource>>& inputs,
+                 const Timeline& timeline, OutputSink& sink, ProgressLine* progress) {
+    effect.Effect().SetProgress(timeline.mapping);
+    std::deque<Ogl::DataVideoPtr> inFlight;
+    int written = 0;
+    auto writeOldest = [&] {
+        sink.Write(inFlight.front());
+        inFlight.pop_front();
+        ++written;
+        if (progress != nullptr) {
+            progress->Show(written);
+        }
+    };
+    for (int index = 0; index < timeline.frames; ++index) {
+        ThrowIfInterrupted();
+        std::vector<Ogl::DataVideoPtr> frames;
+        for (const auto& input : inputs) {
+            auto frame = input->Next(timeline.TimeStamp(index), timeline.duration);
+            if (!frame) {
+                break;
+            }
+            frames.push_back(std::move(frame));
+        }
+        if (frames.size() < inputs.size()) {
+            if (index == 0) {
+                throw std::runtime_error(fmt::format("{} holds no frame", inputs[frames.size()]->Name()));
+            }
+            break;
+        }
+        inFlight.push_back(effect.Process(frames));
+        if (inFlight.size() > kFramesInFlight) {
+            writeOldest();
+        }
+    }
+    while (!inFlight.empty()) {
+        ThrowIfInterrupted();
+        writeOldest();
+    }
+    return written;
+}
+
+Core::Property ParseSettingsArgument(const std::string& text) {
+    const auto start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && (text[start] == '{' || text[start] == '[')) {
+        try {
+            return Core::Property::FromJsonText(text);
+        } catch (const Core::Property::Json::parse_error& error) {
+            throw std::runtime_error(fmt::format("The settings are not valid JSON: {}", JsonErrorText(error)));
+        }
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(text, error)) {
+        throw std::runtime_error(
+            fmt::format("-s takes JSON text or the path of a JSON file; there is no file \"{}\"", text));
+    }
+    return ReadSettingsFile(text);
+}
+
+}  // namespace Kelpin::Host

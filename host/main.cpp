@@ -1,0 +1,160 @@
+// kelpin-host: runs the effects module the way the application does, so that its effects can be
+// listed, rendered and looked at.
+#include <cstdlib>
+#include <iostream>
+
+#include <glog/logging.h>
+#include <CLI/CLI.hpp>
+#include <boost/exception/get_error_info.hpp>
+
+#include "Commands.h"
+#include "Rendering.h"
+#include "Terminal.h"
+#include "foundation/Exception.h"
+
+namespace {
+
+using namespace Kelpin::Host;  // NOLINT(google-build-using-namespace): the program's own commands
+
+constexpr int kFailure = 1;
+constexpr int kWrongUsage = 2;
+
+constexpr const char* kRenderDetails = R"(
+IN and OUT are PNG files (*.png) or raw frames: 8-bit RGBA, rows top first, frames one after
+another (*.rgba, or - for the standard input and output). Raw frames need --size. A PNG without
+alpha gives the effect an RGB frame, one with alpha an RGBA frame; 16-bit PNGs are read as 8-bit.
+
+Without --frames: one frame of zero length at --progress of a clip of --duration seconds.
+With --frames N: a clip of N frames at --fps, progress 0 in the first frame and 1 in the last.
+A PNG input then repeats in every frame, a raw input gives one frame per frame, and the clip
+ends early where a raw input does. A PNG output becomes numbered files beside OUT: out.png
+gives out-0000.png, out-0001.png and so on; a raw output holds the frames one after another.
+
+-s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file.
+Nothing is written unless all of it succeeds, and an existing OUT stays as it was until then.)";
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+void Report(const std::exception& error, bool verbose) {
+    std::cerr << "kelpin-host: " << FirstLine(Kelpin::DescribeException(error)) << '\n';
+    if (!verbose) {
+        return;
+    }
+    const std::string what = error.what();
+    if (const auto newline = what.find('\n'); newline != std::string::npos) {
+        std::cerr << what.substr(newline + 1) << '\n';
+    }
+    if (const auto* boosted = dynamic_cast<const boost::exception*>(&error)) {
+        if (const char* const* file = boost::get_error_info<boost::throw_file>(*boosted)) {
+            const int* line = boost::get_error_info<boost::throw_line>(*boosted);
+            std::cerr << "thrown at " << *file << ':' << (line != nullptr ? *line : 0) << '\n';
+        }
+        if (const std::string* stack = boost::get_error_info<Kelpin::TagCallStack>(*boosted)) {
+            std::cerr << *stack;
+        }
+    }
+}
+
+/// The platform logs through glog; its messages show only with --verbose, so that a failure
+/// prints one line.
+void SetUpLogging(const char* program, bool verbose) {
+    FLAGS_logtostderr = true;
+    FLAGS_minloglevel = verbose ? google::GLOG_INFO : google::GLOG_FATAL;
+    google::InitGoogleLogging(program);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Runs the Kelpin effects module as its application would: lists, describes and renders its "
+        "effects, and draws a gallery of them all."};
+    app.require_subcommand(1);
+    app.fallthrough();
+    bool verbose = false;
+    app.add_flag("--verbose", verbose, "On failure also print where it happened, and show the log");
+
+    auto* list = app.add_subcommand("list",
+                                    "One line per registration: id, tab (effects or transitions), kind "
+                                    "(one-input, two-input or var-input)");
+
+    std::string describeId;
+    bool json = false;
+    auto* describe = app.add_subcommand("describe", "The settings of an effect: name, type, default, range, help");
+    describe->add_option("ID", describeId, "Effect id, as list shows it")->required();
+    describe->add_flag("--json", json, R"(As {"fields": [{name, type, default, min, max, values, help}]})");
+
+    RenderOptions render;
+    auto* renderCommand = app.add_subcommand("render", "Renders one frame or a clip of one effect");
+    renderCommand->footer(kRenderDetails);
+    renderCommand->add_option("ID", render.id, "Effect id, as list shows it")->required();
+    renderCommand->add_option("-i,--input", render.inputs, "Input: A, then B for two-input effects")->required();
+    renderCommand->add_option("-o,--output", render.output, "Output file, or - for raw frames to stdout")->required();
+    renderCommand->add_option("-s,--settings", render.settings, "Settings: JSON text or a JSON file");
+    renderCommand
+        ->add_option("--color-space", render.colorSpace, "H.273 codes of the inputs: primaries,transfer,matrix")
+        ->capture_default_str();
+    auto* progress =
+        renderCommand->add_option("--progress", render.progress, "Where the frame lies in its clip, 0 to 1")
+            ->check(CLI::Range(0.0, 1.0))
+            ->capture_default_str();
+    auto* duration = renderCommand->add_option("--duration", render.duration, "Length of that clip in seconds")
+                         ->check(CLI::PositiveNumber)
+                         ->capture_default_str();
+    auto* frames = renderCommand->add_option("--frames", render.frames, "Render a clip of this many frames")
+                       ->check(CLI::Range(1, 1 << 24));
+    auto* fps = renderCommand->add_option("--fps", render.fps, "Frames a second of the clip")
+                    ->check(CLI::Range(0.001, 1e6))
+                    ->capture_default_str();
+    renderCommand->add_option("--size", render.size, "WIDTHxHEIGHT of raw frames");
+    frames->excludes(progress)->excludes(duration);
+    fps->needs(frames);
+
+    std::string galleryFolder;
+    std::vector<std::string> galleryInputs;
+    auto* gallery = app.add_subcommand("gallery", "Renders every registration into DIR, with an index.html");
+    gallery->footer(
+        "\nTransitions are shown at 25, 50 and 75 %. Without -i the project's own pictures are drawn at 640x360;\n"
+        "either way DIR keeps the inputs as input-a.png and input-b.png. Effects take their settings from\n"
+        "examples/<id>.json where there is one. An effect that fails is listed with its message, and the\n"
+        "exit code is then 1.");
+    gallery->add_option("DIR", galleryFolder, "Folder for the pictures; made when missing")->required();
+    gallery->add_option("-i,--input", galleryInputs, "PNG inputs A and B in place of the drawn ones");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? 0 : kWrongUsage;
+    }
+
+    SetUpLogging(argv[0], verbose);
+    CatchSignals();
+    try {
+        Kelpin::Host::Module module(Kelpin::Host::Module::DefaultPath());
+        // Failures are reported while the module is loaded: their objects may come from it.
+        try {
+            if (*list) {
+                return RunList(module);
+            }
+            if (*describe) {
+                return RunDescribe(module, describeId, json);
+            }
+            if (*renderCommand) {
+                return RunRender(module, render);
+            }
+            return RunGallery(module, galleryFolder, galleryInputs);
+        } catch (const UsageError& error) {
+            std::cerr << "kelpin-host: " << error.what() << '\n';
+            return kWrongUsage;
+        } catch (const std::exception& error) {
+            Report(error, verbose);
+            return kFailure;
+        }
+    } catch (const std::exception& error) {
+        Report(error, verbose);
+        return kFailure;
+    }
+}

@@ -1,0 +1,133 @@
+#include "ISF/ISFOGLCache.h"
+
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "framework/Errors.h"
+#include "helpers/ISFNames.h"
+
+namespace Kelpin::Ogl::ISF {
+namespace {
+
+constexpr uint64_t kFnvPrime = 1099511628211ULL;
+
+// Writes the pass's width to pixel 0 and its height to pixel 1, a byte a channel, lowest first.
+const std::string kUIntToCharBits = R"glsl(varying vec2 TexCoord0;
+uniform int width;
+
+const float MAX_VALUE = 255.;
+
+vec4 UIntToCharBits(uint value) {
+    vec4 bytes = vec4(float(value & 0xFFu), float((value >> 8u) & 0xFFu), float((value >> 16u) & 0xFFu),
+                      float((value >> 24u) & 0xFFu));
+    return bytes / MAX_VALUE;
+}
+
+// The two functions below are given their bodies when a pass's size is evaluated.
+uint GetWidth();
+uint GetHeight();
+
+void main() {
+    int index = int(TexCoord0.x * float(width));
+    if (index == 0) {
+        gl_FragColor = UIntToCharBits(GetWidth());
+    } else if (index == 1) {
+        gl_FragColor = UIntToCharBits(GetHeight());
+    } else {
+        gl_FragColor = vec4(0.);
+    }
+}
+)glsl";
+
+constexpr int kEvaluationPixels = 2;
+
+uint32_t LittleEndian(const std::array<uint8_t, 8>& bytes, std::size_t first) {
+    return static_cast<uint32_t>(bytes[first]) | (static_cast<uint32_t>(bytes[first + 1]) << 8U) |
+           (static_cast<uint32_t>(bytes[first + 2]) << 16U) | (static_cast<uint32_t>(bytes[first + 3]) << 24U);
+}
+
+/// A target smaller than the output is halved once more, as stored descriptions expect.
+int AdjustSize(uint32_t evaluated, int output) {
+    auto size = static_cast<int64_t>(evaluated);
+    const auto half = static_cast<int64_t>(static_cast<float>(size) * 0.5F);
+    if (size < output && size > half) {
+        size -= half;
+    }
+    return static_cast<int>(std::min<int64_t>(size, INT32_MAX));
+}
+
+}  // namespace
+
+uint64_t HashText(const std::string& text, uint64_t hash) {
+    for (const char c : text) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+ISFOGLCacheItem::ISFOGLCacheItem(const std::string& name, const PassElement& pass, const Conf::ColorSpace& colorSpace,
+                                 PixFmt format, const Conf::FrameInfo& info, const ShaderStorage& storage)
+    : targetName_(name), pass_(pass), frameInfo_(info), targetFrame_(Frame::Create()) {
+    if (!pass_.width.empty() || !pass_.height.empty()) {
+        CalculateFrameInfo(storage);
+    }
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    if (frameInfo_.width > limit || frameInfo_.height > limit) {
+        THROW_KELPIN_EXCEPTION(
+            fmt::format("The target of pass {} (\"{}\") would be {} x {} pixels, beyond the limit of "
+                        "{} pixels a side",
+                        pass_.index, targetName_, frameInfo_.width, frameInfo_.height, limit));
+    }
+    targetFrame_->Allocate(colorSpace, format, frameInfo_);
+}
+
+void ISFOGLCacheItem::CalculateFrameInfo(const ShaderStorage& storage) {
+    const int outputWidth = frameInfo_.width;
+    const int outputHeight = frameInfo_.height;
+    std::string width = pass_.width.empty() ? std::to_string(outputWidth) : pass_.width;
+    std::string height = pass_.height.empty() ? std::to_string(outputHeight) : pass_.height;
+    Proc::ISF::ReplaceString(ISFParser::RenderSizeX(), std::to_string(outputWidth), width, true);
+    Proc::ISF::ReplaceString(ISFParser::RenderSizeY(), std::to_string(outputHeight), height, true);
+
+    std::string fragment = kUIntToCharBits;
+    Proc::ISF::ReplaceString("GetWidth();", "GetWidth() { return uint(round(float(" + width + "))); }", fragment,
+                             false);
+    Proc::ISF::ReplaceString("GetHeight();", "GetHeight() { return uint(round(float(" + height + "))); }", fragment,
+                             false);
+    const ShaderSources sources{"EffectISF_Passes" + std::to_string(HashText(fragment)), VShader::Id::FullFrame,
+                                fragment, "ISFOGLCache"};
+    ShaderProgram& program = storage.MakeShader(sources);
+
+    evaluationFrame_ = Frame::Create();
+    evaluationFrame_->Allocate(Conf::ColorSpace::BT709Linear, PixFmt::RGBA, {kEvaluationPixels, 1, 1, 1});
+    storage.FBO().Attach(evaluationFrame_->GetFirstTexture());
+    program.Use();
+    program.Uniform("width", kEvaluationPixels);
+    storage.Quad().Activate();
+    storage.Quad().Draw(program);
+
+    std::array<uint8_t, 8> bytes{};
+    evaluationFrame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, bytes.data(), bytes.size());
+    // A size of 0 would make no texture at all; it acts as 1.
+    frameInfo_.width = std::max(AdjustSize(LittleEndian(bytes, 0), outputWidth), 1);
+    frameInfo_.height = std::max(AdjustSize(LittleEndian(bytes, 4), outputHeight), 1);
+}
+
+void ISFOGLCache::AddItem(const std::string& name, const PassElement& pass, const Conf::ColorSpace& colorSpace,
+                          PixFmt format, const Conf::FrameInfo& info, const ShaderStorage& storage) {
+    items_.emplace_back(name, pass, colorSpace, format, info, storage);
+}
+
+void ISFOGLCache::Reset(uint64_t configuration, PixFmt format, const Conf::FrameInfo& info) {
+    items_.clear();
+    made_ = true;
+    configuration_ = configuration;
+    format_ = format;
+    info_ = info;
+}
+
+}  // namespace Kelpin::Ogl::ISF

@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "effects/geometry/BackgroundEffects.h"
+#include "framework/Pass.h"
+#include "framework/Quads.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+// Taps two texels apart; all four channels are blurred, so translucent edges stay soft.
+const ShaderSourceKeeper blurProgram{"EffectFixVertVideo_blur", VShader::Id::FullFrame, R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform int size;
+uniform float sigma;
+uniform float norm;
+uniform vec2 local_step;
+
+void main() {
+    vec4 sum = texture2D(tex, TexCoord0);
+    for (int i = 1; i <= size; ++i) {
+        float weight = exp(sigma * float(i * i));
+        vec2 offset = local_step * float(i);
+        sum += (texture2D(tex, TexCoord0 + offset) + texture2D(tex, TexCoord0 - offset)) * weight;
+    }
+    gl_FragColor = sum * norm;
+}
+)glsl",
+                                     "EffectFixVertVideo"};
+
+constexpr double kSameAspect = 1e-7;
+constexpr double kBlurShare = 0.05;
+constexpr float kMinimumDeviation = 0.34F;
+
+class CacheImpl final : public OglCache {
+public:
+    double lastOutputAspect = -1.0;
+    double lastInputAspect = -1.0;
+    float lastOverlap = 0;
+    std::unique_ptr<Quad> bandMesh;
+    std::unique_ptr<Quad> fittedMesh;
+
+    void Update(double outputAspect, double inputAspect, float overlap) {
+        if (std::abs(lastOutputAspect - outputAspect) < kSameAspect &&
+            std::abs(lastInputAspect - inputAspect) < kSameAspect && std::abs(lastOverlap - overlap) < kSameAspect) {
+            return;
+        }
+        const FixVertMeshes meshes = MakeFixVertMeshes(outputAspect, inputAspect, overlap);
+        fittedMesh = std::make_unique<Quad>(PackedMesh{meshes.fittedVertices, meshes.fittedIndices}, GL_STATIC_DRAW);
+        bandMesh = std::make_unique<Quad>(PackedMesh{meshes.bandVertices, meshes.bandIndices}, GL_STATIC_DRAW);
+        lastOutputAspect = outputAspect;
+        lastInputAspect = inputAspect;
+        lastOverlap = overlap;
+    }
+};
+
+double DisplayAspect(const Conf::FrameInfo& info) {
+    return static_cast<double>(static_cast<int64_t>(info.width) * info.aspectNumerator) /
+           static_cast<double>(static_cast<int64_t>(info.height) * info.aspectDenominator);
+}
+
+}  // namespace
+
+FixVertMeshes MakeFixVertMeshes(double outputAspect, double inputAspect, float overlap) {
+    FixVertMeshes meshes;
+    uint32_t fittedNext = 0;
+    uint32_t bandNext = 0;
+    const float c = overlap;
+    if (outputAspect > inputAspect) {
+        // Bars left and right.
+        const auto r = static_cast<float>(inputAspect / outputAspect);
+        AppendQuad(0, 0, -r, -1, 1, 1, r, 1, meshes.fittedVertices, meshes.fittedIndices, fittedNext);
+        AppendQuad(0, 0, -1, -1, (1 - r) / 2, 1, c - r, 1, meshes.bandVertices, meshes.bandIndices, bandNext);
+        AppendQuad((1 + r) / 2, 0, r - c, -1, 1, 1, 1, 1, meshes.bandVertices, meshes.bandIndices, bandNext);
+    } else {
+        // Bars above and below.
+        const auto r = static_cast<float>(outputAspect / inputAspect);
+        AppendQuad(0, 0, -1, -r, 1, 1, 1, r, meshes.fittedVertices, meshes.fittedIndices, fittedNext);
+        AppendQuad(0, 0, -1, -1, 1, (1 - r) / 2, 1, c - r, meshes.bandVertices, meshes.bandIndices, bandNext);
+        AppendQuad(0, (1 + r) / 2, -1, r - c, 1, 1, 1, 1, meshes.bandVertices, meshes.bandIndices, bandNext);
+    }
+    return meshes;
+}
+
+OglCache* EffectFixVertVideo::CreateCache() {
+    return new CacheImpl();
+}
+
+void EffectFixVertVideo::AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) {
+    format->SetFrameInfo(CopySettings().outputFrameInfo);
+}
+
+DataVideoPtr EffectFixVertVideo::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format,
+                                           const Conf::FrameInfo& /*info*/, double /*progress*/) {
+    return DataVideoOGL::Create(colorSpace, HasAlpha(format) ? PixFmt::RGBA : PixFmt::RGB,
+                                CopySettings().outputFrameInfo);
+}
+
+void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
+                                    const ShaderStorage& storage, OglCache* cache) {
+    const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
+    const int w = rgba->GetFrameInfo().width;
+    const int h = rgba->GetFrameInfo().height;
+    // The output's geometry is the one it was made with, whatever the settings say now.
+    const double outputAspect = DisplayAspect(dst->GetFrameInfo());
+    const double inputAspect = DisplayAspect(src->GetFrameInfo());
+    auto& meshes = GetCache<CacheImpl>(cache);
+    const bool barsAboveAndBelow = inputAspect > outputAspect;
+    const float overlap = barsAboveAndBelow ? 1.0F / static_cast<float>(h) : 1.0F / static_cast<float>(w);
+    meshes.Update(outputAspect, inputAspect, overlap);
+
+    const int n = std::max(w, h);
+    const float deviation = std::max(static_cast<float>(n * kBlurShare / 3.0), kMinimumDeviation);
+    const auto size = static_cast<int>(std::trunc(deviation * 3.0));
+    const float d = static_cast<float>(size) * 0.333333F;
+    const auto sigma = static_cast<float>(-0.5 / (d * d));
+    double sum = 1;
+    for (int i = 1; i <= size; ++i) {
+        sum += 2 * std::exp(sigma * static_cast<float>(i * i));
+    }
+    const auto norm = static_cast<float>(1 / sum);
+
+    // Along the bars' short side first, in the input's resolution; then along their long side
+    // while stretching into the output.
+    const glm::vec2 horizontal(2.0F / static_cast<float>(w), 0.0F);
+    const glm::vec2 vertical(0.0F, 2.0F / static_cast<float>(h));
+    const FramePtr tmp = rgba->AllocateIntermediate();
+    Pass(storage, blurProgram)
+        .Sampled("tex", rgba)
+        .Uniform("sigma", sigma)
+        .Uniform("norm", norm)
+        .Uniform("size", size)
+        .Uniform("local_step", barsAboveAndBelow ? vertical : horizontal)
+        .DrawInto(*tmp, *meshes.bandMesh);
+    Pass(storage, blurProgram)
+        .Sampled("tex", tmp)
+        .Uniform("local_step", barsAboveAndBelow ? horizontal : vertical)
+        .DrawInto(*dst, *meshes.bandMesh);
+
+    storage.FBO().Attach(dst->GetFirstTexture());
+    rgba->Draw(*meshes.fittedMesh, storage);
+}
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,258 @@
+#include "effects/geometry/EffectImageResizer.h"
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "framework/EffectAlgorithm.h"
+#include "framework/EffectWrapper.h"
+#include "framework/Errors.h"
+#include "framework/Pass.h"
+#include "ogl/Gl.h"
+
+namespace Kelpin::Proc {
+namespace {
+
+using namespace Ogl;  // NOLINT(google-build-using-namespace): the drawing side of this file
+
+// A Lanczos-windowed sinc over the source texels within the kernel's reach of the output point.
+// The sample grid starts at the output point, one texel apart; points outside the texture are
+// left out and the weights renormalised.
+const ShaderSourceKeeper lanczosProgram{"LanczosResizeShader", VShader::Id::FullFrame, R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform vec2 step;
+uniform vec2 kernelSize;
+
+const float kTaylorLimit1 = 0.0000001;
+const float kTaylorLimit2 = 0.000316228;
+const float kTaylorLimit3 = 0.017782794;
+
+float sinc(float x) {
+    float magnitude = abs(x);
+    if (magnitude >= kTaylorLimit3) {
+        return sin(x) / x;
+    }
+    if (magnitude < kTaylorLimit1) {
+        return 1.0;
+    }
+    float square = x * x;
+    if (magnitude < kTaylorLimit2) {
+        return 1.0 - square / 6.0;
+    }
+    return 1.0 - square / 6.0 + square * square / 120.0;
+}
+
+float lanczos(float distance, float reach) {
+    if (abs(distance) >= reach) {
+        return 0.0;
+    }
+    return sinc(distance) * sinc(distance / reach);
+}
+
+void main() {
+    vec2 at = TexCoord0;
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (float y = at.y - kernelSize.y + step.y; y < at.y + kernelSize.y; y += step.y) {
+        float weightY = lanczos(at.y - y, kernelSize.y);
+        for (float x = at.x - kernelSize.x + step.x; x < at.x + kernelSize.x; x += step.x) {
+            if (x >= 0.0 && x < 1.0 && y >= 0.0 && y < 1.0) {
+                float weight = lanczos(at.x - x, kernelSize.x) * weightY;
+                sum += texture2D(tex, vec2(x, y)) * weight;
+                total += weight;
+            }
+        }
+    }
+    gl_FragColor = total > 0.0 ? sum / total : vec4(0.0);
+}
+)glsl",
+                                        "EffectImageResizer"};
+
+constexpr float kFilterShape = 0.9F;
+constexpr uint8_t kOpaque = 255;
+
+PixFmt OutputFormat(const SettingsResizer& settings, PixFmt input) {
+    return settings.backgroundColor.a != kOpaque || HasAlpha(input) ? PixFmt::RGBA : PixFmt::RGB;
+}
+
+class EffectResizer final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, SettingsResizer> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectResizer")
+
+    class CacheImpl final : public OglCache {
+    public:
+        CropInfo firstCrop;
+        CropInfo secondCrop;
+        Conf::FrameInfo source{0, 0, 0, 0};
+        Conf::FrameInfo roi{0, 0, 0, 0};
+        glm::vec2 step{0, 0};
+        bool downscale = false;
+        glm::vec2 kernelSize{0, 0};
+        std::unique_ptr<Quad> quad;
+
+        void Update(const SettingsResizer& settings, const Conf::FrameInfo& input) {
+            CropInfo c1;
+            CropInfo c2;
+            const Conf::FrameInfo r = settings.GetROI(input, c1, c2);
+            if (quad && c1 == firstCrop && c2 == secondCrop && input == source && r == roi) {
+                return;
+            }
+            if (!quad) {
+                PackedMesh mesh;
+                mesh.vertices.assign(16, 0.0F);
+                mesh.indices = {0, 1, 3, 3, 1, 2};
+                quad = std::make_unique<Quad>(mesh, GL_DYNAMIC_DRAW);
+            }
+            const std::array<float, 16> vertices = settings.CalculateCoordBuffer(input);
+            quad->UpdateVertices(vertices.data(), sizeof(vertices), 0);
+            firstCrop = c1;
+            secondCrop = c2;
+            source = input;
+            roi = r;
+            step = {1.0F / static_cast<float>(input.width), 1.0F / static_cast<float>(input.height)};
+            // The sizes differ only when the crops leave something, which CreateDst checks.
+            const float rx = std::pow(
+                static_cast<float>(input.width - c1.Horizontal()) / static_cast<float>(r.width - c2.Horizontal()),
+                kFilterShape);
+            const float ry = std::pow(
+                static_cast<float>(input.height - c1.Vertical()) / static_cast<float>(r.height - c2.Vertical()),
+                kFilterShape);
+            downscale = rx > 1 || ry > 1;
+            kernelSize = {std::max(rx, 1.0F) * step.x, std::max(ry, 1.0F) * step.y};
+        }
+    };
+
+    OglCache* CreateCache() override { return new CacheImpl(); }
+
+    void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) override {
+        format->SetPixelFormat(OutputFormat(CopySettings(), format->GetPixelFormat()));
+    }
+
+    DataVideoPtr CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
+                           double /*progress*/) override {
+        const auto settings = CopySettings();
+        if (!settings.KeepsSomethingOf(info)) {
+            THROW_EFFECT_EXCEPTION("The crops leave nothing of the picture");
+        }
+        return DataVideoOGL::Create(colorSpace, OutputFormat(settings, format), settings.GetOutputFrameSize(info));
+    }
+
+    void Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
+                    const ShaderStorage& storage, OglCache* cache) override {
+        const auto settings = CopySettings();
+        const FramePtr& input = src->FrameData();
+        auto& resizerCache = GetCache<CacheImpl>(cache);
+        resizerCache.Update(settings, input->GetFrameInfo());
+
+        storage.FBO().Attach(dst->GetFirstTexture());
+        const Proc::ColorF background = settings.backgroundColor.ToColorF();
+        glClearColor(background.r, background.g, background.b, background.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        if (settings.resizeMethod == ResizeMethods::Lanczos && resizerCache.downscale) {
+            const FramePtr rgba = input->ConvertToRGBA(storage);
+            ShaderProgram& program = storage.MakeShader(lanczosProgram);
+            program.Use();
+            program.Uniform("tex", 0);
+            program.Uniform("step", resizerCache.step);
+            program.Uniform("kernelSize", resizerCache.kernelSize);
+            rgba->GetFirstTexture().Use(0);
+            resizerCache.quad->Activate();
+            resizerCache.quad->Draw(program);
+        } else {
+            input->Draw(*resizerCache.quad, storage);
+        }
+    }
+};
+
+/// The methods the application may name, reduced to the two this resizer draws.
+ResizeMethods DrawnMethod(ResizeMethods method) {
+    switch (static_cast<int32_t>(method)) {
+        case 0:
+        case 1:
+        case 4:
+        case 5:
+            return ResizeMethods::Linear;
+        default:
+            return ResizeMethods::Lanczos;
+    }
+}
+
+class EffectImageResizer final : public RefCounted<IResize> {
+public:
+    explicit EffectImageResizer(boost::intrusive_ptr<IOneInputEffectVideo> wrapper) : wrapper_(std::move(wrapper)) {}
+
+    Core::Property GetSettingsProperty() const override {
+        const std::lock_guard lock(mutex_);
+        return Settings2Property(settings_);
+    }
+
+    void SetSettings(const Settings& settings) override {
+        SetResizeSettings(dynamic_cast<const SettingsResizer&>(settings));
+    }
+
+    void SetSettings(const Core::Property& property) override {
+        SetResizeSettings(Property2Settings(property, GetResizeSettings()));
+    }
+
+    const Settings& GetSettings() const override {
+        const std::lock_guard lock(mutex_);
+        return settings_;
+    }
+
+    void ReleaseResources() override {
+        const std::lock_guard lock(mutex_);
+        wrapper_->ReleaseResources();
+    }
+
+    const TimeToProgress& GetProgress() const override { return wrapper_->GetProgress(); }
+    TimeToProgress& GetProgress() override { return wrapper_->GetProgress(); }
+    void SetProgress(const TimeToProgress& progress) override { wrapper_->SetProgress(progress); }
+    FrameAllocType GetFrameAllocType() const override { return wrapper_->GetFrameAllocType(); }
+
+    Core::Property GetStatistic() const override {
+        Core::Property statistics = wrapper_->GetStatistic();
+        std::string method;
+        {
+            const std::lock_guard lock(mutex_);
+            method = ResizeMethods2String(settings_.resizeMethod);
+        }
+        statistics.SetChild("Interpolation method", Core::Property(method));
+        statistics.SetChild("Impl ID", Core::Property(ImplNames::OGL));
+        return statistics;
+    }
+
+    void Process(boost::intrusive_ptr<IDataVideo>& data) override { wrapper_->Process(data); }
+
+    void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) override {
+        const std::lock_guard lock(mutex_);
+        format->SetFrameInfo(settings_.GetOutputFrameSize(format->GetFrameInfo()));
+        wrapper_->AdjustOutputFormat(format);
+    }
+
+    void SetResizeSettings(const SettingsResizer& settings) override {
+        const std::lock_guard lock(mutex_);
+        settings_ = settings;
+        settings_.resizeMethod = DrawnMethod(settings.resizeMethod);
+        wrapper_->SetSettings(settings_);
+    }
+
+    const SettingsResizer& GetResizeSettings() const override {
+        const std::lock_guard lock(mutex_);
+        return settings_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    SettingsResizer settings_;
+    boost::intrusive_ptr<IOneInputEffectVideo> wrapper_;
+};
+
+}  // namespace
+
+boost::intrusive_ptr<IResize> MakeImageResizer(const boost::intrusive_ptr<IEffectFactory>& factory) {
+    return new EffectImageResizer(MakeOneInputWrapper(factory, std::make_shared<EffectResizer>()));
+}
+
+}  // namespace Kelpin::Proc

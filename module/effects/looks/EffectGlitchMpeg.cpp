@@ -1,0 +1,134 @@
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "effects/looks/LookEffects.h"
+#include "foundation/Paths.h"
+#include "framework/Errors.h"
+#include "framework/Pass.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+// Works in window pixels, so that the blocks and lines stay 16 and 3 pixels whatever the frame size.
+const ShaderSourceKeeper program{"GlitchMpeg", VShader::Id::FullFrame, R"glsl(
+precision highp float;
+uniform sampler2D tex;
+uniform sampler2D noise_tex;
+uniform float intensity;
+uniform float time;
+uniform vec2 resolution;
+uniform int glitchAllBlocks;
+uniform int grayAllBlocks;
+uniform int interleaveAllLines;
+
+const float kBlockSize = 16.0;
+const float kNoiseSize = 64.0;
+
+void main() {
+    vec2 pixel = gl_FragCoord.xy;
+    vec2 uv = pixel / resolution;
+    vec2 block = floor(pixel / kBlockSize);
+    vec2 noiseCoord = block / kNoiseSize + floor(time * vec2(1234.0, 3543.0)) / kNoiseSize;
+    float blockPhase = fract(time * 1236.0453);
+    float linePhase = fract(time * 2236.0453);
+    float blockThresh = blockPhase * blockPhase * 0.2 * intensity;
+    float lineThresh = linePhase * linePhase * linePhase * 0.7 * intensity;
+    vec4 blockNoise = texture2D(noise_tex, noiseCoord);
+    vec4 lineNoise = texture2D(noise_tex, vec2(noiseCoord.y, 0.0));
+
+    vec2 uvR = uv;
+    vec2 uvG = uv;
+    vec2 uvB = uv;
+    if (blockNoise.r < blockThresh || lineNoise.g < lineThresh || glitchAllBlocks != 0) {
+        vec2 displacement = (fract(noiseCoord) - 0.5) * 0.3;
+        uvR = uv + 0.1 * displacement;
+        uvG = uv + 0.2 * displacement;
+        uvB = uv + 0.125 * displacement;
+    }
+    vec4 color = texture2D(tex, uv);
+    color.r = texture2D(tex, uvR).r;
+    color.g = texture2D(tex, uvG).g;
+    color.b = texture2D(tex, uvB).b;
+
+    if (blockNoise.g < blockThresh || grayAllBlocks != 0) {
+        color.rgb = vec3(color.g);
+    }
+    if (lineNoise.b * 3.5 < lineThresh) {
+        color.rgb = vec3(0.0, color.r + color.g + color.b, 0.0);
+    }
+    if (blockNoise.g * 1.5 < blockThresh || lineNoise.g * 2.5 < lineThresh || interleaveAllLines != 0) {
+        float line = fract(pixel.y / 3.0);
+        vec3 mask = line <= 0.333 ? vec3(3.0, 0.0, 0.0) : (line <= 0.666 ? vec3(0.0, 3.0, 0.0) : vec3(0.0, 0.0, 3.0));
+        color.rgb *= mask;
+    }
+    gl_FragColor = color;
+}
+)glsl",
+                                 "EffectGlitchMpeg"};
+
+const ioPath noisePath{"resources/openglEffects/rgba-noise-64x64"};
+constexpr int kNoiseSide = 64;
+constexpr std::size_t kNoiseBytes = static_cast<std::size_t>(kNoiseSide) * kNoiseSide * 4;
+
+/// The noise texture, read from the resource file on the first frame of each cache.
+class GlitchMpegOglCache final : public OglCache {
+public:
+    /// Throws "Cannot load resource file!" for a missing or short file and tries again next time.
+    void Init() {
+        if (loaded_) {
+            return;
+        }
+        std::ifstream file(AppLocations::GetLocations().root / noisePath, std::ios::binary);
+        std::vector<char> pixels(kNoiseBytes);
+        if (!file.read(pixels.data(), static_cast<std::streamsize>(pixels.size()))) {
+            THROW_LOGIC_ERROR("Cannot load resource file!");
+        }
+        noise_->Allocate(Conf::ColorSpace::BT709, PixFmt::RGBA, {kNoiseSide, kNoiseSide, 1, 1});
+        noise_->GetFirstTexture().Upload(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        loaded_ = true;
+    }
+
+    const FramePtr& Noise() const { return noise_; }
+
+private:
+    FramePtr noise_ = Frame::Create();
+    bool loaded_ = false;
+};
+
+}  // namespace
+
+OglCache* EffectGlitchMpeg::CreateCache() {
+    return new GlitchMpegOglCache();
+}
+
+void EffectGlitchMpeg::Processing(FramePtr& dst, DataVideoPtr& src, double time, double /*progress*/,
+                                  const ShaderStorage& storage, OglCache* cache) {
+    const auto settings = CopySettings();
+    const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
+    auto& glitchCache = GetCache<GlitchMpegOglCache>(cache);
+    glitchCache.Init();
+    const auto [glitchAll, grayAll, interleaveAll] = settings.GetPrivateParameters();
+    const Conf::FrameInfo& info = src->GetFrameInfo();
+
+    // Displaced samples near the borders fall outside the frame and are mirrored back. The
+    // input may be read again later in the same task, so its own sampling is put back after.
+    Texture& input = rgba->GetFirstTexture();
+    const Texture::Params inputParams = input.GetParams();
+    input.Tweak({GL_LINEAR, GL_LINEAR, GL_MIRRORED_REPEAT, GL_MIRRORED_REPEAT});
+    glitchCache.Noise()->GetFirstTexture().Tweak({GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT});
+    Pass(storage, program)
+        .Sampled("tex", rgba)
+        .Sampled("noise_tex", glitchCache.Noise())
+        .Uniform("intensity", std::sqrt(std::max(settings.intensity, 0.0F)))
+        .Uniform("time", time)
+        .Uniform("resolution", glm::vec2(info.width, info.height))
+        .Uniform("glitchAllBlocks", glitchAll ? 1 : 0)
+        .Uniform("grayAllBlocks", grayAll ? 1 : 0)
+        .Uniform("interleaveAllLines", interleaveAll ? 1 : 0)
+        .DrawInto(*dst);
+    input.Tweak(inputParams);
+}
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,44 @@
+#pragma once
+// Transitions that deform the outgoing picture while they uncover the incoming one, each in one
+// full-frame draw. Settings may arrive on any thread; Processing runs on the OpenGL thread.
+
+#include <glm/glm.hpp>
+
+#include "framework/EffectAlgorithm.h"
+#include "settings/transitions/DistortionTransitionSettings.h"
+
+namespace Kelpin::Ogl {
+
+class TransitionLens final : public EffectAlgorithmWithSettings<TransitionAlgorithm, Proc::SettingsTransitionLens> {
+public:
+    KELPIN_ALGORITHM_NAME("TransitionLens")
+    KELPIN_TWO_INPUT_PROCESSING;
+};
+
+class TransitionSpiral final : public EffectAlgorithmWithSettings<TransitionAlgorithm, Proc::SettingsTransitionSpiral> {
+public:
+    KELPIN_ALGORITHM_NAME("TransitionSpiral")
+    KELPIN_TWO_INPUT_PROCESSING;
+};
+
+class TransitionTwist final : public EffectAlgorithmWithSettings<TransitionAlgorithm, Proc::SettingsTransitionTwist> {
+public:
+    KELPIN_ALGORITHM_NAME("TransitionTwist")
+    KELPIN_TWO_INPUT_PROCESSING;
+};
+
+/// The uniforms the lens and the spiral share: the point the circle grows from (texture units),
+/// its distance to the farthest corner, and the factors that make distances round on screen.
+struct CircleOrigin {
+    glm::vec2 point;
+    float biggestSide;
+    glm::vec2 aspect;
+};
+CircleOrigin MakeCircleOrigin(glm::vec2 point, int width, int height);
+
+/// Draws the lens or the spiral program from `origin` at `progress`. OpenGL thread.
+void DrawCircleTransition(const ShaderSourceKeeper& program, const CircleOrigin& origin, FramePtr& dst,
+                          const DataVideoPtr& first, const DataVideoPtr& second, double progress,
+                          const ShaderStorage& storage);
+
+}  // namespace Kelpin::Ogl

@@ -1,0 +1,13 @@
+#include "transitions/quads/MovingQuads.h"
+#include "transitions/quads/QuadGeometry.h"
+
+namespace Kelpin::Ogl {
+
+void TransitionBlinds::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
+                                  double progress, const ShaderStorage& storage, OglCache* /*cache*/) {
+    storage.FBO().Attach(dst->GetFirstTexture());
+    second->FrameData()->Draw(storage.Quad(), storage);
+    DrawThrough(*dst, first, BlindsMesh(static_cast<float>(progress)), storage);
+}
+
+}  // namespace Kelpin::Ogl

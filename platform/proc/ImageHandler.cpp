@@ -1,0 +1,29 @@
+#include "proc/ImageHandler.h"
+
+#include <png.h>
+
+#include <stdexcept>
+
+namespace Kelpin::Proc {
+
+std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        throw std::invalid_argument(fmt::format("cannot read the picture \"{}\": {}", path, image.message));
+    }
+    image.format = PNG_FORMAT_BGRA;
+    auto result = std::make_shared<ImageHandler>();
+    result->width = image.width;
+    result->height = image.height;
+    result->path = path;
+    result->pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, result->pixels.data(), 0, nullptr) == 0) {
+        const std::string message = image.message;
+        png_image_free(&image);
+        throw std::invalid_argument(fmt::format("cannot read the picture \"{}\": {}", path, message));
+    }
+    return result;
+}
+
+}  // namespace Kelpin::Proc

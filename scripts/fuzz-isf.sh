@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds the shader-format reader's libFuzzer target with clang and runs it for a while from the
+# saved inputs: scripts/fuzz-isf.sh [SECONDS]. Needs build/lib/libkelpin-platform.so.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+out="$root/build/fuzz"
+mkdir -p "$out/corpus"
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -DBOOST_STACKTRACE_LINK -DGLM_FORCE_CTOR_INIT -I"$root/module" -I"$root/platform" \
+  "$root/tests/fuzz/ISFParserFuzz.cpp" "$root/module/ISF/ISFParser.cpp" "$root/module/framework/Errors.cpp" \
+  -L"$root/build/lib" -Wl,-rpath,"$root/build/lib" -lkelpin-platform -lfmt -lglog \
+  -o "$out/kelpin-isf-fuzz"
+ASAN_OPTIONS=detect_leaks=0 "$out/kelpin-isf-fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  -max_len=65536 "$out/corpus" "$root/tests/fuzz/corpus"

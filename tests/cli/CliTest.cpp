@@ -1,0 +1,437 @@
+// kelpin-host as a user runs it: a child process in a folder of its own, with PNG files and raw
+// frames written and read by the test.
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <png.h>
+
+#include "HostProcess.h"
+
+namespace Kelpin::Test {
+namespace {
+
+using Json = nlohmann::json;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Image Inverted(const Image& image) {
+    Image result = image;
+    for (std::size_t i = 0; i < result.rgba.size(); ++i) {
+        if (i % 4 != 3) {
+            result.rgba[i] = static_cast<uint8_t>(255 - image.rgba[i]);
+        }
+    }
+    return result;
+}
+
+Image Opaque(Image image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 255;
+    }
+    return image;
+}
+
+std::string Bytes(const Image& image) {
+    return {image.rgba.begin(), image.rgba.end()};
+}
+
+Image FrameOf(const std::string& stream, int index, int width, int height) {
+    const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+    const auto begin = stream.begin() + static_cast<std::ptrdiff_t>(size * index);
+    return {width, height, std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(size))};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    HostResult Run(const HostRun& run) { return RunHost(run, folder_.Path()); }
+
+    ScratchFolder folder_;
+};
+
+TEST_F(CliTest, ListNamesEveryRegistrationInOrderWithItsTabAndKind) {
+    const HostResult result = Run({{"list"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = Lines(result.out);
+    const auto& registrations = TheModule().GetRegistry().Registrations();
+    ASSERT_EQ(lines.size(), registrations.size()) << result.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& registration = registrations[i];
+        const bool transition = registration.classId.starts_with("Transition");
+        EXPECT_EQ(lines[i], fmt::format("{}\t{}\t{}", registration.classId, transition ? "transitions" : "effects",
+                                        Host::KindName(registration.Kind())));
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "EffectInvert\teffects\tone-input"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "TransitionCrossfade\ttransitions\ttwo-input"), lines.end());
+}
+
+TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
+    for (const auto& registration : TheModule().GetRegistry().Registrations()) {
+        const std::string& id = registration.classId;
+        const HostResult result = Run({{"describe", id, "--json"}});
+        ASSERT_EQ(result.exitCode, 0) << id << ": " << result.err;
+        const Json description = Json::parse(result.out);
+        ASSERT_TRUE(description.at("fields").is_array()) << id;
+        for (const auto& field : description["fields"]) {
+            EXPECT_EQ(field.size(), 7U) << id << ": " << field.dump();
+            EXPECT_TRUE(field.at("name").is_string()) << id;
+            EXPECT_FALSE(field.at("type").get<std::string>().empty()) << id << ": " << field.dump();
+            EXPECT_TRUE(field.contains("default")) << id;
+            EXPECT_TRUE(field.at("min").is_null() || field["min"].is_number()) << id;
+            EXPECT_TRUE(field.at("max").is_null() || field["max"].is_number()) << id;
+            EXPECT_TRUE(field.at("values").is_array()) << id;
+            EXPECT_FALSE(field.at("help").get<std::string>().empty()) << id;
+        }
+        const HostResult text = Run({{"describe", id}});
+        EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
+        EXPECT_TRUE(text.out.starts_with(id)) << text.out;
+        for (const auto& field : description["fields"]) {
+            EXPECT_NE(text.out.find(field["name"].get<std::string>()), std::string::npos) << text.out;
+        }
+    }
+
+    const HostResult invert = Run({{"describe", "EffectInvert", "--json"}});
+    const Json intensity = Json::parse(invert.out)["fields"].at(0);
+    EXPECT_EQ(intensity["name"], "intensity");
+    EXPECT_EQ(intensity["type"], "number");
+    EXPECT_EQ(intensity["default"], 1.0);
+    EXPECT_EQ(intensity["min"], 0.0);
+    EXPECT_EQ(intensity["max"], 1.0);
+    EXPECT_EQ(intensity["values"], Json::array());
+}
+
+TEST_F(CliTest, RenderInvertsAPngUprightKeepingAlphaOrItsAbsence) {
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+        const Image input = alpha ? Pattern(5, 3) : Opaque(Pattern(5, 3));
+        WritePng(folder_ / "in.png", input, alpha);
+        const HostResult result = Run({{"render", "EffectInvert", "-i", "in.png", "-o", "out.png"}});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        bool outputAlpha = !alpha;
+        const Image output = ReadPng(folder_ / "out.png", &outputAlpha);
+        EXPECT_EQ(outputAlpha, alpha);
+        EXPECT_TRUE(PixelsNear(output, Inverted(input), 0));
+    }
+}
+
+TEST_F(CliTest, ReadsPngsOfEveryKindAsEightBitRgbOrRgba) {
+    constexpr int kWidth = 3;
+    constexpr int kHeight = 2;
+    const std::vector<uint8_t> greys{0, 40, 90, 160, 220, 255};
+    const std::vector<uint8_t> alphas{255, 0, 128, 17, 200, 255};
+    const std::vector<std::array<uint8_t, 4>> palette{{255, 0, 0, 255}, {0, 128, 255, 128}, {10, 20, 30, 0}};
+    const std::vector<uint8_t> indices{0, 1, 2, 2, 1, 0};
+    const std::vector<uint16_t> deep{0,     257,   65535, 1000, 30000, 50000, 128,   65407, 40000,
+                                     12345, 54321, 32767, 1,    2,     3,     65534, 65533, 65532};
+
+    struct Kind {
+        const char* name;
+        uint32_t format;
+        const void* pixels;
+        const void* colormap;
+        bool alpha;
+        std::function<std::array<int, 4>(int)> expected;
+    };
+    const std::vector<Kind> kinds{
+        {"grey", PNG_FORMAT_GRAY, greys.data(), nullptr, false,
+         [&](int i) {
+             return std::array<int, 4>{greys[i], greys[i], greys[i], 255};
+         }},
+        {"grey with alpha", PNG_FORMAT_GA, nullptr, nullptr, true,
+         [&](int i) {
+             return std::array<int, 4>{greys[i], greys[i], greys[i], alphas[i]};
+         }},
+        {"palette with transparency", PNG_FORMAT_RGBA_COLORMAP, indices.data(), palette.data(), true,
+         [&](int i) {
+             const auto& entry = palette[indices[i]];
+             return std::array<int, 4>{entry[0], entry[1], entry[2], entry[3]};
+         }},
+        {"16 bits", PNG_FORMAT_LINEAR_RGB, deep.data(), nullptr, false,
+         [&](int i) {
+             auto reduce = [&](int c) { return static_cast<int>(std::lround(deep[i * 3 + c] * 255.0 / 65535.0)); };
+             return std::array<int, 4>{reduce(0), reduce(1), reduce(2), 255};
+         }},
+    };
+    std::vector<uint8_t> greysWithAlpha;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        greysWithAlpha.insert(greysWithAlpha.end(), {greys[i], alphas[i]});
+    }
+
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = kWidth;
+        png.height = kHeight;
+        png.format = kind.format;
+        png.colormap_entries = kind.colormap != nullptr ? static_cast<png_uint_32>(palette.size()) : 0;
+        const void* pixels = kind.pixels != nullptr ? kind.pixels : greysWithAlpha.data();
+        ASSERT_NE(png_image_write_to_file(&png, (folder_ / "in.png").c_str(), 0, pixels, 0, kind.colormap), 0)
+            << png.message;
+        // Intensity 0 gives the input, as the host read it.
+        const HostResult result =
+            Run({{"render", "EffectInvert", "-i", "in.png", "-o", "out.png", "-s", R"({"intensity": 0})"}});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        bool alpha = !kind.alpha;
+        const Image output = ReadPng(folder_ / "out.png", &alpha);
+        EXPECT_EQ(alpha, kind.alpha);
+        Image expected{kWidth, kHeight, {}};
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            for (const int channel : kind.expected(i)) {
+                expected.rgba.push_back(static_cast<uint8_t>(channel));
+            }
+        }
+        EXPECT_TRUE(PixelsNear(output, expected, 0));
+    }
+}
+
+TEST_F(CliTest, RawFramesPipeThroughCompleteAndInOrder) {
+    constexpr int kWidth = 4;
+    constexpr int kHeight = 3;
+    constexpr int kFrames = 7;  // more than are kept in flight
+    std::vector<Image> frames;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(Pattern(kWidth, kHeight, i));
+        stream += Bytes(frames.back());
+    }
+    const std::string size = fmt::format("{}x{}", kWidth, kHeight);
+
+    // Asking for more frames than come gives the frames that came.
+    for (const int asked : {kFrames, kFrames + 3}) {
+        SCOPED_TRACE(asked);
+        const HostResult result =
+            Run({{"render", "EffectInvert", "-i", "-", "-o", "-", "--size", size, "--frames", std::to_string(asked)},
+                 stream});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_EQ(result.out.size(), stream.size());
+        for (int i = 0; i < kFrames; ++i) {
+            EXPECT_TRUE(PixelsNear(FrameOf(result.out, i, kWidth, kHeight), Inverted(frames[i]), 0)) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(CliTest, TransitionClipRunsFromTheFirstPictureToTheSecond) {
+    constexpr int kWidth = 5;
+    constexpr int kHeight = 4;
+    constexpr int kFrames = 5;
+    // Opaque, so that the crossfade is a plain mix; a new A every frame, one B for all.
+    std::vector<Image> a;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        a.push_back(Opaque(Pattern(kWidth, kHeight, i + 1)));
+        stream += Bytes(a.back());
+    }
+    const Image b = Opaque(Pattern(kWidth, kHeight, 9));
+    WritePng(folder_ / "b.png", b, true);
+    const HostResult result =
+        Run({{"render", "TransitionCrossfade", "-i", "-", "-i", "b.png", "-o", "clip.rgba", "--size",
+              fmt::format("{}x{}", kWidth, kHeight), "--frames", std::to_string(kFrames), "--fps", "30"},
+             stream});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string clip = ReadFile(folder_ / "clip.rgba");
+    ASSERT_EQ(clip.size(), stream.size());
+    for (int i = 0; i < kFrames; ++i) {
+        const double progress = static_cast<double>(i) / (kFrames - 1);
+        Image expected = a[i];
+        for (std::size_t c = 0; c < expected.rgba.size(); ++c) {
+            expected.rgba[c] = ToByte((a[i].rgba[c] * (1 - progress) + b.rgba[c] * progress) / 255.0);
+        }
+        EXPECT_TRUE(PixelsNear(FrameOf(clip, i, kWidth, kHeight), expected, i == 0 || i == kFrames - 1 ? 0 : 1))
+            << "frame " << i;
+    }
+}
+
+TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
+    const HostResult result = Run({{"gallery", "gallery"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string index = ReadFile(folder_ / "gallery" / "index.html");
+    for (const auto& registration : TheModule().GetRegistry().Registrations()) {
+        EXPECT_NE(index.find(registration.classId), std::string::npos) << registration.classId;
+    }
+    std::size_t pictures = 0;
+    for (std::size_t at = index.find("src=\""); at != std::string::npos; at = index.find("src=\"", at + 1)) {
+        const std::string file = index.substr(at + 5, index.find('"', at + 5) - at - 5);
+        // Effects that crop, turn or resize give other sizes; every picture must still decode.
+        const Image picture = ReadPng(folder_ / "gallery" / file);
+        EXPECT_GT(picture.width * picture.height, 0) << file;
+        ++pictures;
+    }
+    EXPECT_GE(pictures, TheModule().GetRegistry().Registrations().size() + 2);
+
+    // The drawn pictures differ from each other and from their own mirror images.
+    const Image a = ReadPng(folder_ / "gallery" / "input-a.png");
+    const Image b = ReadPng(folder_ / "gallery" / "input-b.png");
+    EXPECT_FALSE(PixelsNear(a, b, 64));
+    for (const Image* picture : {&a, &b}) {
+        Image flipped = *picture;
+        Image mirrored = *picture;
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = 0; x < picture->width; ++x) {
+                const auto pixel = picture->At(x, y);
+                std::copy(pixel.begin(), pixel.end(),
+                          flipped.rgba.begin() + ((picture->height - 1 - y) * picture->width + x) * 4);
+                std::copy(pixel.begin(), pixel.end(),
+                          mirrored.rgba.begin() + (y * picture->width + picture->width - 1 - x) * 4);
+            }
+        }
+        EXPECT_FALSE(PixelsNear(*picture, flipped, 64));
+        EXPECT_FALSE(PixelsNear(*picture, mirrored, 64));
+    }
+}
+
+/// A run that must fail with one line naming its cause, leaving `output` as it was.
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> environment;
+    int exitCode;
+    std::string cause;
+    std::string output;
+    bool outputCanExist = true;
+};
+
+TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
+    const Image picture = Pattern(5, 3);
+    WritePng(folder_ / "a.png", picture, true);
+    WritePng(folder_ / "small.png", Pattern(4, 3), true);
+    WriteFile(folder_ / "corrupt.png", "this is no picture");
+    WriteFile(folder_ / "truncated.png", ReadFile(folder_ / "a.png").substr(0, 60));
+    WriteFile(folder_ / "broken.json", "{\"intensity\": 0.5,");
+    const std::string oneAndAHalfFrames = Bytes(picture) + Bytes(picture).substr(0, 30);
+
+    using Args = std::vector<std::string>;
+    const Args invert{"render", "EffectInvert", "-i", "a.png", "-o", "out.png"};
+    auto with = [](Args args, const Args& more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const std::vector<FailureCase> cases{
+        {"unknown effect",
+         {"render", "NoSuchEffect", "-i", "a.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "NoSuchEffect",
+         "out.png"},
+        {"malformed JSON", with(invert, {"-s", "{\"intensity\": "}), "", {}, 1, "JSON", "out.png"},
+        {"malformed JSON file", with(invert, {"-s", "broken.json"}), "", {}, 1, "broken.json", "out.png"},
+        {"unknown key", with(invert, {"-s", R"({"strength": 1})"}), "", {}, 1, "strength", "out.png"},
+        {"value out of range", with(invert, {"-s", R"({"intensity": 2})"}), "", {}, 1, "intensity", "out.png"},
+        {"missing PNG",
+         {"render", "EffectInvert", "-i", "missing.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "missing.png",
+         "out.png"},
+        {"corrupt PNG",
+         {"render", "EffectInvert", "-i", "corrupt.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "corrupt.png",
+         "out.png"},
+        {"truncated PNG",
+         {"render", "EffectInvert", "-i", "truncated.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "truncated.png",
+         "out.png"},
+        {"raw input ending inside a frame",
+         {"render", "EffectInvert", "-i", "-", "-o", "out.rgba", "--size", "5x3", "--frames", "3"},
+         oneAndAHalfFrames,
+         {},
+         1,
+         "inside frame 2",
+         "out.rgba"},
+        {"raw input ending inside a frame of a PNG clip",
+         {"render", "EffectInvert", "-i", "-", "-o", "clip.png", "--size", "5x3", "--frames", "3"},
+         oneAndAHalfFrames,
+         {},
+         1,
+         "inside frame 2",
+         "clip-0000.png"},
+        {"inputs of different sizes",
+         {"render", "TransitionCrossfade", "-i", "a.png", "-i", "small.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "size",
+         "out.png"},
+        {"size beyond the GL limit",
+         {"render", "EffectInvert", "-i", "-", "-o", "out.rgba", "--size", "20000x10"},
+         "",
+         {},
+         1,
+         "limit",
+         "out.rgba"},
+        {"no GL context", invert, "", {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent"}, 1, "OpenGL", "out.png"},
+        {"output that cannot be written",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "no-such-folder/out.png"},
+         "",
+         {},
+         1,
+         "no-such-folder/out.png",
+         "no-such-folder/out.png",
+         false},
+        {"wrong usage: no output", {"render", "EffectInvert", "-i", "a.png"}, "", {}, 2, "output", "out.png"},
+        {"wrong usage: one input to a transition",
+         {"render", "TransitionCrossfade", "-i", "a.png", "-o", "out.png"},
+         "",
+         {},
+         2,
+         "two inputs",
+         "out.png"},
+        {"wrong usage: unknown output type",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.jpg"},
+         "",
+         {},
+         2,
+         "out.jpg",
+         "out.jpg"},
+    };
+
+    const std::string previous = "an earlier output";
+    for (const auto& failure : cases) {
+        for (const bool existing : {false, true}) {
+            if (existing && !failure.outputCanExist) {
+                continue;
+            }
+            SCOPED_TRACE(fmt::format("{}{}", failure.name, existing ? ", over an existing output" : ""));
+            const auto output = folder_ / failure.output;
+            if (existing) {
+                WriteFile(output, previous);
+            }
+            const auto before = folder_.Names();
+            const HostResult result = Run({failure.args, failure.input, failure.environment});
+            EXPECT_EQ(result.exitCode, failure.exitCode) << result.err;
+            EXPECT_NE(result.err.find(failure.cause), std::string::npos) << result.err;
+            if (failure.exitCode == 1) {
+                EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+            }
+            EXPECT_EQ(folder_.Names(), before) << "files appeared or went";
+            if (existing) {
+                EXPECT_EQ(ReadFile(output), previous);
+                std::filesystem::remove(output);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(output));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

@@ -1,0 +1,54 @@
+#pragma once
+// Runs build/bin/kelpin-host as a child process in a folder of its own, and reads and writes the
+// PNG files it works on with libpng's own simple interface, apart from the host's codec.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestHost.h"
+
+namespace Kelpin::Test {
+
+struct HostResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct HostRun {
+    std::vector<std::string> args;
+    /// Fed to the standard input through a pipe, then closed.
+    std::string input;
+    /// Extra NAME=VALUE entries for the environment.
+    std::vector<std::string> environment;
+};
+
+/// Runs kelpin-host with `run` in `folder` and waits for it.
+HostResult RunHost(const HostRun& run, const std::filesystem::path& folder);
+
+/// A folder of its own under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    /// The names of the files in it, sorted.
+    std::vector<std::string> Names() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void WritePng(const std::filesystem::path& path, const Image& image, bool alpha);
+/// Reads a PNG as RGBA; `alpha` tells whether the file had an alpha channel.
+Image ReadPng(const std::filesystem::path& path, bool* alpha = nullptr);
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace Kelpin::Test

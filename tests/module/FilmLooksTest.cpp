@@ -1,0 +1,213 @@
+// The film strip's tiles of earlier frames and the retro artefacts' overlays, against what the
+// layouts and the formulas give on the CPU.
+#include <fmt/format.h>
+
+#include "LookTestSupport.h"
+#include "settings/looks/OverlaySettings.h"
+
+namespace Kelpin::Test {
+namespace {
+
+/// For each tile, row by row from the top left, how many frames back it shows.
+std::vector<int> TileEntries(const std::string& layout) {
+    if (layout == "pattern") {
+        const std::array<std::array<int, 9>, 9> rows{{{0, 18, 0, 6, 6, 6, 0, 18, 0},
+                                                      {18, 0, 18, 6, 12, 6, 18, 0, 18},
+                                                      {0, 18, 18, 18, 6, 18, 18, 18, 0},
+                                                      {6, 6, 18, 12, 12, 12, 18, 6, 6},
+                                                      {6, 12, 6, 12, 18, 12, 6, 12, 6},
+                                                      {6, 6, 18, 12, 12, 12, 18, 6, 6},
+                                                      {0, 18, 18, 18, 6, 18, 18, 18, 0},
+                                                      {18, 0, 18, 6, 12, 6, 18, 0, 18},
+                                                      {0, 18, 0, 6, 6, 6, 0, 18, 0}}};
+        std::vector<int> entries;
+        for (const auto& row : rows) {
+            entries.insert(entries.end(), row.begin(), row.end());
+        }
+        return entries;
+    }
+    if (layout == "repeated") {
+        return std::vector<int>(25, 0);
+    }
+    std::vector<int> entries;
+    for (int tile = 0; tile < 16; ++tile) {
+        entries.push_back(15 - tile);
+    }
+    return entries;
+}
+
+/// The strip after `frames` (oldest first): each tile the average of n x n pixels of its frame.
+Image ExpectedStrip(const std::vector<Image>& frames, const std::string& layout) {
+    const std::vector<int> entries = TileEntries(layout);
+    const int n = static_cast<int>(std::lround(std::sqrt(entries.size())));
+    const Image& current = frames.back();
+    const int tileWidth = current.width / n;
+    const int tileHeight = current.height / n;
+    return Shade(current.width, current.height, [&](int x, int y, double, double) {
+        const int back = entries[static_cast<std::size_t>((y / tileHeight) * n + x / tileWidth)];
+        if (back >= static_cast<int>(frames.size())) {
+            return Rgba{0, 0, 0, 0};
+        }
+        const Image& frame = frames[frames.size() - 1 - back];
+        const int x0 = (x % tileWidth) * n;
+        const int y0 = (y % tileHeight) * n;
+        Rgba sum{};
+        for (int dy = 0; dy < n; ++dy) {
+            for (int dx = 0; dx < n; ++dx) {
+                const Rgba texel = Texel(frame, x0 + dx, y0 + dy);
+                for (int c = 0; c < 4; ++c) {
+                    sum[c] += texel[c] / (n * n);
+                }
+            }
+        }
+        return sum;
+    });
+}
+
+TEST(EffectFilmStrip, EachLayoutShowsTheRightEarlierFrameInEachTile) {
+    struct Case {
+        const char* layout;
+        int side;
+        std::vector<int> checkedFrames;
+    };
+    for (const Case& c : {Case{"lastSixteen", 8, {1, 2, 16, 18}}, Case{"pattern", 18, {1, 7, 13, 19, 21}},
+                          Case{"repeated", 10, {1, 2}}}) {
+        auto effect = MakeEffect("EffectFilmStrip", fmt::format(R"({{"layoutType": "{}"}})", c.layout));
+        std::vector<Image> frames;
+        for (int frame = 1; frame <= c.checkedFrames.back(); ++frame) {
+            frames.push_back(Pattern(c.side, c.side, frame));
+            const Image actual = RenderFrame(*effect, frames.back());
+            if (std::find(c.checkedFrames.begin(), c.checkedFrames.end(), frame) != c.checkedFrames.end()) {
+                EXPECT_TRUE(PixelsNear(actual, ExpectedStrip(frames, c.layout))) << c.layout << " frame " << frame;
+            }
+        }
+    }
+}
+
+TEST(EffectFilmStrip, ANewLayoutStartsAfreshAndOtherValuesTakeTheGrid) {
+    auto effect = MakeEffect("EffectFilmStrip", R"({"layoutType": "lastSixteen"})");
+    for (int frame = 0; frame < 3; ++frame) {
+        RenderFrame(*effect, Pattern(8, 8, frame));
+    }
+    effect->SetSettings(Core::Property::FromJsonText(R"({"layoutType": "repeated"})"));
+    RenderFrame(*effect, Pattern(10, 10, 7));
+    effect->SetSettings(Core::Property::FromJsonText(R"({"layoutType": "lastSixteen"})"));
+    const Image latest = Pattern(8, 8, 9);
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, latest), ExpectedStrip({latest}, "lastSixteen")));
+
+    Proc::SettingsEffectFilmStrip unnamed;
+    unnamed.layoutType = static_cast<Proc::FilmStripLayout>(0);
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectFilmStrip", unnamed, latest), ExpectedStrip({latest}, "lastSixteen")));
+}
+
+TEST(EffectFilmStrip, EarlierFramesOfAnotherShapeGetBarsAndTinyFramesStillCount) {
+    auto effect = MakeEffect("EffectFilmStrip");
+    const Image square = Pattern(8, 8, 1);
+    RenderFrame(*effect, square);
+    const Image wide = Pattern(16, 8, 2);
+    const Image actual = RenderFrame(*effect, wide);
+    // Tiles of 4 x 2: the square frame, reduced to 2 x 2, sits in the middle of the tile left of
+    // the current one.
+    const Image expected = Shade(16, 8, [&](int x, int y, double, double) {
+        if (y < 6) {
+            return Rgba{0, 0, 0, 0};
+        }
+        if (x >= 12) {
+            return Texel(ExpectedStrip({wide}, "lastSixteen"), x, y);
+        }
+        if (x == 9 || x == 10) {
+            return Texel(ExpectedStrip({square}, "lastSixteen"), x - 9 + 6, y);
+        }
+        return Rgba{0, 0, 0, 0};
+    });
+    EXPECT_TRUE(PixelsNear(actual, expected));
+
+    // Tiles that round to nothing are a pixel still, so the history stays full.
+    auto tiny = MakeEffect("EffectFilmStrip", R"({"layoutType": "pattern"})");
+    for (int frame = 0; frame < 21; ++frame) {
+        const Image out = RenderFrame(*tiny, Pattern(3, 2, frame));
+        ASSERT_EQ(out.width, 3);
+    }
+}
+
+Rgba VignettePixel(const Rgba& source, double u, double v) {
+    const double edge = std::clamp((std::hypot(u - 0.5, v - 0.5) - 0.4) / (0.75 - 0.4), 0.0, 1.0);
+    const double dark = edge * edge * (3 - 2 * edge);
+    return {source[0] * (1 - dark), source[1] * (1 - dark), source[2] * (1 - dark), source[3]};
+}
+
+TEST(EffectRetroArtefacts, AtIntensityZeroOnlyTheVignetteRemains) {
+    const Image input = Pattern(12, 9);
+    const Image expected =
+        Shade(12, 9, [&](int x, int y, double u, double v) { return VignettePixel(Texel(input, x, y), u, v); });
+    const auto json = R"({"shake": false, "vignetting": true, "intensity": 0, "dustCount": 50, "lineCount": 9})";
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectRetroArtefacts", json, input), expected));
+}
+
+/// How many columns differ from the input; checks that each changed pixel is the input mixed
+/// towards black or white by at most `layers` lines of the highest opacity, with alpha kept.
+int ChangedColumns(const Image& actual, const Image& input, int layers) {
+    const double mostMixed = 1 - std::pow(1 - 0.235, layers);
+    int changed = 0;
+    for (int x = 0; x < input.width; ++x) {
+        bool columnChanged = false;
+        for (int y = 0; y < input.height; ++y) {
+            const Rgba in = Texel(input, x, y);
+            const Rgba out = Texel(actual, x, y);
+            EXPECT_EQ(actual.At(x, y)[3], input.At(x, y)[3]) << "alpha at " << x << ", " << y;
+            for (int c = 0; c < 3; ++c) {
+                const double towards = out[c] >= in[c] ? 1 - in[c] : in[c];
+                EXPECT_LE(std::abs(out[c] - in[c]), mostMixed * towards + 1.5 / 255) << x << ", " << y;
+            }
+            columnChanged = columnChanged || actual.At(x, y) != input.At(x, y);
+        }
+        changed += columnChanged ? 1 : 0;
+    }
+    return changed;
+}
+
+TEST(EffectRetroArtefacts, LinesFollowTheirCountAtOnce) {
+    const Image input = Pattern(64, 6);
+    auto effect = MakeEffect("EffectRetroArtefacts", R"({"shake": false, "vignetting": false, "dustCount": 0,
+                                                         "scratchCount": 0, "lineCount": 4, "intensity": 1})");
+    // Two of four lines may share a column; three hardly ever do.
+    EXPECT_LE(ChangedColumns(RenderFrame(*effect, input), input, 2), 4);
+    effect->SetSettings(Core::Property::FromJsonText(R"({"lineCount": 60})"));
+    EXPECT_GT(ChangedColumns(RenderFrame(*effect, input), input, 60), 4) << "the new lines show at once";
+    effect->SetSettings(Core::Property::FromJsonText(R"({"lineCount": 0, "dustCount": 0})"));
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input), input, 0)) << "no line is left behind";
+}
+
+TEST(EffectRetroArtefacts, DustAndScratchesKeepTheAlphaAndTheShakeMovesThePictureDown) {
+    const Image input = Pattern(40, 30);
+    auto effect = MakeEffect("EffectRetroArtefacts", R"({"shake": false, "vignetting": false, "lineCount": 0,
+                                                         "dustCount": 80, "scratchCount": 80, "intensity": 1})");
+    const Image dusty = RenderFrame(*effect, input);
+    EXPECT_NE(dusty.rgba, input.rgba);
+    for (int y = 0; y < input.height; ++y) {
+        for (int x = 0; x < input.width; ++x) {
+            ASSERT_EQ(dusty.At(x, y)[3], input.At(x, y)[3]) << x << ", " << y;
+        }
+    }
+
+    // 400 rows: the jump is exactly one row.
+    const Image tall = Pattern(3, 400);
+    const Image shifted =
+        Shade(3, 400, [&](int x, int y, double, double) { return Texel(tall, x, std::max(y - 1, 0)); });
+    auto shaking = MakeEffect("EffectRetroArtefacts", R"({"shake": true, "vignetting": false, "intensity": 0})");
+    int still = 0;
+    int moved = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const Image out = RenderFrame(*shaking, tall);
+        const bool isStill = PixelsNear(out, tall, 0);
+        const bool isMoved = PixelsNear(out, shifted, 1);
+        EXPECT_TRUE(isStill || isMoved) << "frame " << frame;
+        still += isStill ? 1 : 0;
+        moved += isMoved ? 1 : 0;
+    }
+    EXPECT_GT(still, 0);
+    EXPECT_GT(moved, 0);
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

@@ -1,0 +1,301 @@
+// The hue-lightness and linear-light filters against their formulas worked out on the CPU.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "ColorReference.h"
+#include "TestHost.h"
+#include "settings/color/GimpSettings.h"
+
+namespace Kelpin::Test {
+namespace {
+
+using PixelMap = std::function<Rgba(const Rgba&)>;
+using Hsl = std::array<double, 3>;
+
+double Clamp01(double value) {
+    return std::clamp(value, 0.0, 1.0);
+}
+
+Hsl ToHsl(const Rgba& c) {
+    const double high = std::max({c[0], c[1], c[2]});
+    const double low = std::min({c[0], c[1], c[2]});
+    const double lightness = (high + low) / 2;
+    const double range = high - low;
+    if (range <= 0) {
+        return {0, 0, lightness};
+    }
+    double hue = 0;
+    if (high == c[0]) {
+        hue = std::fmod((c[1] - c[2]) / range + 6, 6);
+    } else if (high == c[1]) {
+        hue = (c[2] - c[0]) / range + 2;
+    } else {
+        hue = (c[0] - c[1]) / range + 4;
+    }
+    return {hue / 6, range / (1 - std::abs(2 * lightness - 1)), lightness};
+}
+
+double HueChannel(double p, double q, double t) {
+    t = t - std::floor(t);
+    if (t < 1.0 / 6) {
+        return p + (q - p) * 6 * t;
+    }
+    if (t < 0.5) {
+        return q;
+    }
+    if (t < 2.0 / 3) {
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    }
+    return p;
+}
+
+Rgba FromHsl(const Hsl& hsl, double alpha) {
+    const auto [h, s, l] = hsl;
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    return {HueChannel(p, q, h + 1.0 / 3), HueChannel(p, q, h), HueChannel(p, q, h - 1.0 / 3), alpha};
+}
+
+Rgba Mix(const Rgba& a, const Rgba& b, double t) {
+    Rgba out{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        out[i] = a[i] + (b[i] - a[i]) * t;
+    }
+    return out;
+}
+
+PixelMap BalanceChroma(const Proc::SettingsEffectGIMPBalanceChroma& s) {
+    return [=](const Rgba& c) {
+        const double l = ToHsl(c)[2];
+        const double shadow = Clamp01((l - 0.333) / -0.25 + 0.5);
+        const double mid = Clamp01((l - 0.333) / 0.25 + 0.5) * Clamp01((l + 0.333 - 1) / -0.25 + 0.5);
+        const double high = Clamp01((l + 0.333 - 1) / 0.25 + 0.5);
+        Rgba out = c;
+        for (std::size_t i = 0; i < 3; ++i) {
+            out[i] = Clamp01(c[i] + (s.shadows[i] * shadow + s.midtones[i] * mid + s.highlights[i] * high) / 100 * 0.7);
+        }
+        if (s.preserveLuminosity) {
+            Hsl hsl = ToHsl(out);
+            hsl[2] = l;
+            out = FromHsl(hsl, out[3]);
+        }
+        return out;
+    };
+}
+
+PixelMap Colorize(double hue, double saturation, double lightness, double intensity) {
+    return [=](const Rgba& c) {
+        double lum = 0.22248840 * c[0] + 0.71690369 * c[1] + 0.06060791 * c[2];
+        lum = lightness > 0 ? lum * (1 - lightness) + lightness : lum * (lightness + 1);
+        return Mix(c, FromHsl({hue, saturation, lum}, c[3]), intensity);
+    };
+}
+
+PixelMap HueSaturation(const Proc::SettingsEffectGIMPHueSaturation& s) {
+    std::array<double, 7> hue{};
+    std::array<double, 7> sat{};
+    std::array<double, 7> light{};
+    for (std::size_t i = 0; i < 7; ++i) {
+        hue[i] = s.hue[i] / 180.0;
+        sat[i] = s.saturation[i] / 100.0;
+        light[i] = s.lightness[i] / 100.0;
+    }
+    const double overlap = s.overlap / 100.0 * 0.5;
+    return [=](const Rgba& c) {
+        const auto [h, sv, l] = ToHsl(c);
+        const double sector = h * 6;
+        int primary = 0;
+        int secondary = -1;
+        double ws = 0;
+        for (int k = 0; k <= 6; ++k) {
+            if (sector < k + 0.5 + overlap) {
+                primary = k;
+                if (overlap > 0 && sector > k + 0.5 - overlap) {
+                    secondary = k + 1;
+                    ws = (sector - (k + 0.5) + overlap) / (2 * overlap);
+                }
+                break;
+            }
+        }
+        if (primary >= 6) {
+            primary = 0;
+            secondary = -1;
+        }
+        secondary = secondary >= 6 ? 0 : secondary;
+        const auto p = static_cast<std::size_t>(primary + 1);
+        const auto mapS = [&](std::size_t i) { return Clamp01(sv * (sat[0] + sat[i] + 1)); };
+        const auto mapL = [&](std::size_t i) {
+            const double n = (light[0] + light[i]) / 2;
+            return n < 0 ? l * (n + 1) : l + n * (1 - l);
+        };
+        const auto mapH = [&](double offset) {
+            double turned = h + (hue[0] + offset) / 2;
+            return turned < 0 ? turned + 1 : (turned > 1 ? turned - 1 : turned);
+        };
+        Hsl mapped{mapH(hue[p]), mapS(p), mapL(p)};
+        if (secondary >= 0) {
+            const auto q = static_cast<std::size_t>(secondary + 1);
+            mapped = {mapH(hue[p] * (1 - ws) + hue[q] * ws), mapS(p) * (1 - ws) + mapS(q) * ws,
+                      mapL(p) * (1 - ws) + mapL(q) * ws};
+        }
+        return Mix(c, FromHsl(mapped, c[3]), s.intensity);
+    };
+}
+
+template <class S>
+S Read(const std::string& json) {
+    S settings;
+    settings.Deserialize(Core::Property(Core::Property::Json::parse(json)));
+    return settings;
+}
+
+Image Opaque(const Image& image) {
+    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
+}
+
+struct FilterCase {
+    std::string classId;
+    std::string settings;
+    PixelMap expected;
+};
+
+TEST(HueLightnessFilters, FollowTheirFormulasOnRgbaAndRgb) {
+    std::vector<FilterCase> cases;
+    for (const std::string json :
+         {R"({"shadows": [30, -20, 10]})", R"({"midtones": [-40, 25, 60], "highlights": [10, 0, -50]})",
+          R"({"shadows": [50, 0, -30], "midtones": [0, 40, 0], "preserveLuminosity": true})"}) {
+        cases.push_back(
+            {"EffectGIMPBalanceChroma", json, BalanceChroma(Read<Proc::SettingsEffectGIMPBalanceChroma>(json))});
+    }
+    cases.push_back({"EffectGIMPColorize", "", Colorize(30.0 / 360, 0.45, 0, 1)});
+    cases.push_back({"EffectGIMPColorize", R"({"hue": 200, "saturation": 80, "lightness": 30, "intensity": 0.6})",
+                     Colorize(200.0 / 360, 0.8, 0.3, 0.6)});
+    cases.push_back({"EffectGIMPColorize", R"({"lightness": -45})", Colorize(30.0 / 360, 0.45, -0.45, 1)});
+    // A valid colour replaces hue, saturation and lightness: #4080c0 is hue 210, saturation 0.5,
+    // lightness 0.5; grey keeps the settings' hue with saturation 0; black takes lightness -1.
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#4080c0"})",
+                     Colorize(210.0 / 360, 0.5, 2 * (0x40 + 0xc0) / 510.0 - 1, 1)});
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#808080", "hue": 100})",
+                     Colorize(100.0 / 360, 0, 2 * 128 / 255.0 - 1, 1)});
+    cases.push_back(
+        {"EffectGIMPColorize", R"({"useColor": true, "color": "#000000"})", Colorize(30.0 / 360, 0.45, -1, 1)});
+    for (
+        const std::string json :
+        {R"({"hue": [180, 0, 0, 0, 0, 0, 0]})",
+         R"({"hue": [20, -40, 30, 0, 60, 0, -90], "saturation": [10, 50, -30, 0, 20, -60, 0], "lightness": [0, 20, -10, 30, 0, -40, 10]})",
+         R"({"hue": [0, 60, -60, 30, -30, 90, -90], "saturation": [-20, 40, 10, -50, 30, 0, 60], "overlap": 40, "intensity": 0.7})",
+         R"({"lightness": [-100, -100, -100, -100, -100, -100, -100]})"}) {
+        cases.push_back(
+            {"EffectGIMPHueSaturation", json, HueSaturation(Read<Proc::SettingsEffectGIMPHueSaturation>(json))});
+    }
+    const Image input = Pattern(11, 9);
+    for (const auto& [classId, settings, expected] : cases) {
+        EXPECT_TRUE(PixelsNear(RenderOneInput(classId, settings, input), input.Map(expected)))
+            << classId << " " << settings;
+        EXPECT_TRUE(PixelsNear(RenderOneInput(classId, settings, input, true), Opaque(input).Map(expected)))
+            << classId << " " << settings << " without alpha";
+    }
+}
+
+/// The black-body fit, in double, with the blue floor.
+std::array<double, 3> BlackBody(double kelvin) {
+    const double t = std::clamp(kelvin, 1000.0, 12000.0);
+    const std::array<std::array<std::array<double, 6>, 2>, 3> fit{{
+        {{{0.6938992, 2771.9387, 20999316, -4.8889436e9, -11899786, -47418.426},
+          {1, 3543.4395, -561593.56, 2.7369466e8, 1.6295814e8, 439750.72}}},
+        {{{0.9541743, 2204.1042, -3014233.2, -3511.1987, -5.703097, 0.6181093},
+          {1, 1372.861, 1309918.5, -2175.7405, -2.3892455, 0.8107901}}},
+        {{{-7.1151624e10, 3.3728185e16, -7.939618e19, 2.9699116e22, -9.75204e22, -2.9250107e20},
+          {1, 1.3888667e16, 2.3899765e19, 1.4583607e23, 1.9766017e22, 2.939507e18}}},
+    }};
+    std::array<double, 3> color{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        double numerator = 0;
+        double denominator = 0;
+        for (std::size_t i = 0; i < 6; ++i) {
+            numerator = numerator * t + fit[c][0][i];
+            denominator = denominator * t + fit[c][1][i];
+        }
+        color[c] = std::max(numerator / denominator, 0.01);
+    }
+    return color;
+}
+
+/// The temperature change on linear light, for an input in linear BT.709 frames.
+PixelMap Temperature(double original, double intended, double intensity) {
+    const auto o = BlackBody(original);
+    const auto i = BlackBody(intended);
+    return [=](const Rgba& c) {
+        Rgba linear{Decode709(c[0]), Decode709(c[1]), Decode709(c[2]), c[3]};
+        Rgba changed = linear;
+        for (std::size_t k = 0; k < 3; ++k) {
+            changed[k] = linear[k] * o[k] / i[k];
+        }
+        const Rgba mixed = Mix(linear, changed, intensity);
+        return Rgba{Encode709(mixed[0]), Encode709(mixed[1]), Encode709(mixed[2]), c[3]};
+    };
+}
+
+TEST(EffectGIMPColorTemperature, ScalesLinearLightByTheRatioOfTwoBlackBodies) {
+    // The curve at three points, as the fit was made to give.
+    EXPECT_NEAR(BlackBody(2000)[0], 2.52, 0.01);
+    EXPECT_NEAR(BlackBody(6500)[1], 0.984, 0.002);
+    EXPECT_NEAR(BlackBody(12000)[2], 1.57, 0.01);
+    struct TemperatureCase {
+        float original;
+        float intended;
+        float intensity;
+    };
+    const Image input = Pattern(9, 7);
+    for (const auto [original, intended, intensity] :
+         {TemperatureCase{6500, 6500, 1}, TemperatureCase{5000, 6500, 1}, TemperatureCase{9000, 4000, 0.5F},
+          TemperatureCase{1500, 6500, 1}, TemperatureCase{6500, 1200, 1}, TemperatureCase{500, 20000, 1}}) {
+        Proc::SettingsEffectGIMPColorTemperature settings;
+        settings.originalTemperature = original;
+        settings.intendedTemperature = intended;
+        settings.intensity = intensity;
+        EXPECT_TRUE(PixelsNear(RenderOneInput("EffectGIMPColorTemperature", settings, input),
+                               input.Map(Temperature(original, intended, intensity))))
+            << original << " K to " << intended << " K at " << intensity;
+    }
+}
+
+TEST(EffectGIMPShadowsHightlights, NeutralSettingsKeepThePictureAndAmountsMoveTheRightTones) {
+    const Image input = Pattern(9, 7);
+    Proc::SettingsEffectGIMPShadowsHightlights settings;
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectGIMPShadowsHightlights", settings, input), input));
+    // A white point of 100 is beyond the range, and must still give numbers.
+    settings.whitepoint = 100;
+    const Image white = RenderOneInput("EffectGIMPShadowsHightlights", settings, input);
+    for (std::size_t i = 3; i < white.rgba.size(); i += 4) {
+        EXPECT_EQ(white.rgba[i], input.rgba[i]);
+    }
+
+    // Dark greys are lifted by the shadows, light ones lowered by negative highlights; the middle
+    // of the range moves least.
+    Image greys = Pattern(5, 1);
+    for (int x = 0; x < 5; ++x) {
+        const auto level = static_cast<uint8_t>(20 + x * 50);
+        greys.rgba[static_cast<std::size_t>(x) * 4] = greys.rgba[static_cast<std::size_t>(x) * 4 + 1] =
+            greys.rgba[static_cast<std::size_t>(x) * 4 + 2] = level;
+    }
+    Proc::SettingsEffectGIMPShadowsHightlights lift;
+    lift.shadows = 60;
+    const Image lifted = RenderOneInput("EffectGIMPShadowsHightlights", lift, greys);
+    EXPECT_GT(lifted.At(0, 0)[0], greys.At(0, 0)[0] + 5);
+    EXPECT_NEAR(lifted.At(4, 0)[0], greys.At(4, 0)[0], 2);
+    Proc::SettingsEffectGIMPShadowsHightlights dim;
+    dim.highlights = -60;
+    const Image dimmed = RenderOneInput("EffectGIMPShadowsHightlights", dim, greys);
+    EXPECT_LT(dimmed.At(4, 0)[0], greys.At(4, 0)[0] - 5);
+    EXPECT_NEAR(dimmed.At(0, 0)[0], greys.At(0, 0)[0], 2);
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_NEAR(lifted.At(x, 0)[0], lifted.At(x, 0)[2], 2) << "grey stays grey";
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

@@ -1,0 +1,181 @@
+// The compressed-stream glitch with its noise file, and the worn tape, against the CPU.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "LookTestSupport.h"
+#include "foundation/Paths.h"
+
+namespace Kelpin::Test {
+namespace {
+
+const std::filesystem::path kNoiseFile{"resources/openglEffects/rgba-noise-64x64"};
+
+Image NoiseImage() {
+    std::ifstream file(AppLocations::GetLocations().root / kNoiseFile, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    bytes.resize(64 * 64 * 4);
+    return {64, 64, bytes};
+}
+
+/// The glitch with both thresholds at 0 (intensity 0, or a time whose phases are 0): only the
+/// flags act.
+Image ExpectedForcedGlitch(const Image& input, double time, bool glitchAll, bool grayAll, bool interleaveAll) {
+    const Image noise = NoiseImage();
+    return Shade(input.width, input.height, [&](int x, int y, double u, double v) {
+        const double px = x + 0.5;
+        const double py = y + 0.5;
+        const double nx = std::floor(px / 16) / 64 + std::floor(time * 1234) / 64;
+        const double ny = std::floor(py / 16) / 64 + std::floor(time * 3543) / 64;
+        double ru = u, rv = v, gu = u, gv = v, bu = u, bv = v;
+        if (glitchAll) {
+            const double dx = (Fract(nx) - 0.5) * 0.3;
+            const double dy = (Fract(ny) - 0.5) * 0.3;
+            ru += 0.1 * dx, rv += 0.1 * dy, gu += 0.2 * dx, gv += 0.2 * dy, bu += 0.125 * dx, bv += 0.125 * dy;
+        }
+        Rgba color = Texel(input, x, y);
+        color[0] = Sample(input, ru, rv, Wrap::Mirror)[0];
+        color[1] = Sample(input, gu, gv, Wrap::Mirror)[1];
+        color[2] = Sample(input, bu, bv, Wrap::Mirror)[2];
+        if (grayAll) {
+            color[0] = color[2] = color[1];
+        }
+        if (interleaveAll) {
+            const int line = y % 3;
+            for (int c = 0; c < 3; ++c) {
+                color[c] *= c == line ? 3 : 0;
+            }
+        }
+        return color;
+    });
+}
+
+TEST(EffectGlitchMpeg, TheFlagsDisplaceGreyAndSplitEveryBlock) {
+    // 40 x 37: partial blocks at the right and the bottom, displaced samples mirrored at the edges.
+    const Image input = Pattern(40, 37);
+    struct Case {
+        bool glitch, gray, interleave;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, true, true}}) {
+        auto effect = MakeEffect("EffectGlitchMpeg", fmt::format(R"({{"intensity": 0, "glitchAllBlocks": {},
+                                                         "grayAllBlocks": {}, "interleaveAllLines": {}}})",
+                                                                 c.glitch, c.gray, c.interleave));
+        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 250000),
+                               ExpectedForcedGlitch(input, 0.25, c.glitch, c.gray, c.interleave)))
+            << c.glitch << c.gray << c.interleave;
+    }
+}
+
+TEST(EffectGlitchMpeg, LeavesThePictureWhereThePhasesAreZero) {
+    const Image input = Pattern(21, 18);
+    auto effect = MakeEffect("EffectGlitchMpeg", R"({"intensity": 1})");
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 0), input, 0));
+    // A glitched frame does change the picture, so the test above is not vacuous.
+    bool changed = false;
+    for (int frame = 1; frame < 40 && !changed; ++frame) {
+        changed = RenderFrame(*effect, input, frame * 40000).rgba != input.rgba;
+    }
+    EXPECT_TRUE(changed);
+}
+
+class RootSwap {
+public:
+    explicit RootSwap(const std::filesystem::path& root) : saved_(AppLocations::GetLocations().root) {
+        AppLocations::SetRoot(root);
+    }
+    ~RootSwap() { AppLocations::SetRoot(saved_); }
+    RootSwap(const RootSwap&) = delete;
+    RootSwap& operator=(const RootSwap&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+TEST(EffectGlitchMpeg, AMissingOrShortNoiseFileFailsUntilTheFileIsThere) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / fmt::format("looks-noise-{}", getpid());
+    std::filesystem::create_directories(root / kNoiseFile.parent_path());
+    const RootSwap swap(root);
+    const Image input = Pattern(8, 8);
+    auto effect = MakeEffect("EffectGlitchMpeg", R"({"intensity": 0, "grayAllBlocks": true})");
+    const std::vector<uint8_t> noise = NoiseImage().rgba;
+    auto write = [&](std::size_t bytes) {
+        std::ofstream file(root / kNoiseFile, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(bytes));
+    };
+    for (const int bytes : {-1, 0, 16383}) {
+        if (bytes >= 0) {
+            write(static_cast<std::size_t>(bytes));
+        }
+        try {
+            RenderFrame(*effect, input);
+            ADD_FAILURE() << "rendered with a noise file of " << bytes << " bytes";
+        } catch (const std::logic_error& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, 26), "Cannot load resource file!") << error.what();
+        }
+    }
+    write(16384);
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 0), ExpectedForcedGlitch(input, 0, false, true, false)));
+    std::filesystem::remove_all(root);
+}
+
+struct VhsCase {
+    double rollSpeed, horizontalShift, bandFrequency, reliefStrength;
+    bool drawBorder;
+    double intensity, time;
+    int height;
+};
+
+Image ExpectedVhs(const Image& input, const VhsCase& c) {
+    const double i = static_cast<float>(c.intensity);
+    const double relief = static_cast<float>(i * c.reliefStrength * 4);
+    const double shiftX = static_cast<float>(i * c.horizontalShift);
+    const auto bandScale = static_cast<float>(i * c.bandFrequency);
+    const double bandHeight = bandScale == 0 ? 0 : 0.004F / bandScale;
+    const double roll = static_cast<double>(static_cast<float>(i * c.rollSpeed)) * c.time;
+    const double shiftY = static_cast<float>(roll - std::floor(roll));
+    const double tau = 6.283185307179586;
+    const double scl = 0.005;
+    return Shade(input.width, input.height, [&](int, int, double u, double v) {
+        double cx = u + shiftX;
+        double cy = v + shiftY;
+        const double band = bandHeight > 0 ? std::floor(cy / bandHeight) * bandHeight : 0;
+        const double sh = shiftY + band;
+        cx = (cx - 0.5) * (1 + (2 * scl * Fract(sh * 90) - scl) * relief) + 0.5;
+        cx += scl * 0.2 * std::sin((sh * 10 + cx) * 30 * tau) * relief;
+        cx -= (std::sin(17 * sh * tau) * 0.001 + std::sin(5 * band * tau) * 0.006 + std::sin(3 * sh * tau) * 0.008 +
+               std::sin(band * tau) * 0.01) *
+              relief;
+        cx -= std::clamp(std::abs(Fract((band - v / 2) * 3) - 0.5) * 15, 0.0, 1.0) * 0.04 * relief;
+        cx = Fract(cx);
+        cy = Fract(cy);
+        const bool bar = c.drawBorder && std::abs(cy - 0.5) >= 0.475;
+        return bar ? Rgba{0, 0, 0, 1} : Sample(input, cx, cy);
+    });
+}
+
+TEST(EffectVHS, BandsRollAndBarsFollowTheTime) {
+    // Bands of a tenth of the height with every pixel centred in one, so that no row is on an edge.
+    const std::vector<VhsCase> cases{
+        {0.46, 0.1, 0.04, 0.5, true, 1, 0.5, 10},   // rolled by 0.23: a bar through row 7
+        {0.46, -0.2, 0.04, 0, true, 1, 0.5, 10},    // no relief: only shifted and wrapped
+        {0.2, 0.05, 0.08, 0.8, false, 0.5, 0, 10},  // time 0: no roll
+        {0.3, 0.1, 0, 0.5, false, 0.7, 0, 10},      // no band frequency: one band, no NaN
+        {0.3, 0.1, 0.5, 0.5, true, 0, 3, 50},       // intensity 0: the picture with its bars
+    };
+    for (const VhsCase& c : cases) {
+        const Image input = Pattern(11, c.height);
+        auto effect =
+            MakeEffect("EffectVHS", fmt::format(R"({{"rollSpeed": {}, "horizontalShift": {}, "bandFrequency": {},
+                                         "reliefStrength": {}, "drawBorder": {}, "intensity": {}}})",
+                                                c.rollSpeed, c.horizontalShift, c.bandFrequency, c.reliefStrength,
+                                                c.drawBorder, c.intensity));
+        const auto stamp = static_cast<int64_t>(std::llround(c.time * 1e6));
+        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, stamp), ExpectedVhs(input, c)))
+            << "roll " << c.rollSpeed << " band " << c.bandFrequency << " intensity " << c.intensity;
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

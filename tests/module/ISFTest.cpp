@@ -1,0 +1,445 @@
+// The shader-format effects through the loaded module: orientation, passes and their targets,
+// persistent targets over a clip, built-ins, vertex shaders, several images, transitions, and
+// failures; then the template effect and transition under their uniform contract.
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include <fmt/format.h>
+#include <glog/logging.h>
+#include <nlohmann/json.hpp>
+
+#include "TestHost.h"
+#include "foundation/Exception.h"
+#include "settings/isf/ISFSettings.h"
+
+namespace Kelpin::Test {
+namespace {
+
+using Rgba = std::array<double, 4>;
+
+std::string IsfSettings(const std::string& config, const std::string& fragment, const std::string& vertex = "") {
+    return nlohmann::json{{"config", config}, {"pixelShader", fragment}, {"vertexShader", vertex}}.dump();
+}
+
+const std::string kOneImage = R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}]})";
+
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeIsf(const std::string& settings) {
+    auto effect = Factory().CreateOneInputEffect("EffectISF", Proc::ImplNames::OGL, nullptr);
+    effect->SetSettings(Core::Property::FromJsonText(settings));
+    return effect;
+}
+
+Image RenderAt(Proc::IOneInputEffectVideo& effect, const Image& input, double seconds) {
+    Ogl::DataVideoPtr uploaded = Upload(input);
+    uploaded->SetTimeStamp(std::llround(seconds * 1e6));
+    uploaded->SetDuration(40000);
+    boost::intrusive_ptr<Proc::IDataVideo> data = uploaded;
+    effect.Process(data);
+    return Download(data);
+}
+
+Image Fill(int width, int height, const std::function<Rgba(int, int)>& shade) {
+    Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba color = shade(x, y);
+            for (int c = 0; c < 4; ++c) {
+                image.rgba[static_cast<std::size_t>((y * width + x) * 4 + c)] =
+                    ToByte(color[static_cast<std::size_t>(c)]);
+            }
+        }
+    }
+    return image;
+}
+
+Rgba Texel(const Image& image, int x, int y) {
+    const auto texel = image.At(x, y);
+    return {texel[0] / 255.0, texel[1] / 255.0, texel[2] / 255.0, texel[3] / 255.0};
+}
+
+TEST(EffectISF, PassesThroughUprightAndCountsNormalisedCoordinatesFromTheBottom) {
+    const Image input = Pattern(5, 4);
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectISF", IsfSettings(kOneImage, R"(
+void main() {
+    gl_FragColor = IMG_THIS_PIXEL(inputImage);
+}
+)"),
+                                          input),
+                           input, 0));
+    // gl_FragCoord counts pixels from the bottom as well, through the same render size.
+    const Image expected = Fill(5, 4, [](int x, int y) {
+        return Rgba{(x + 0.5) / 5, (3 - y + 0.5) / 4, (3 - y + 0.5) / 4 * 4 / 10, 1};
+    });
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectISF", IsfSettings(kOneImage, R"(
+void main() {
+    vec2 pixel = gl_FragCoord.xy;
+    gl_FragColor = vec4(isf_FragNormCoord.x, isf_FragNormCoord.y, pixel.y / 10.0, 1.0);
+}
+)"),
+                                          input),
+                           expected));
+}
+
+TEST(EffectISF, ASizedTargetIsReadByTheNextPass) {
+    // Half of 8 is 4, and a target narrower than the output is halved once more: 2 texels wide.
+    const std::string config = R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}],
+        "PASSES": [{"TARGET": "small", "WIDTH": "$WIDTH/2.0", "HEIGHT": "$HEIGHT", "PERSISTENT": false}, {}]})";
+    const std::string fragment = R"(
+void main() {
+    if (PASSINDEX == 0) {
+        gl_FragColor = IMG_THIS_NORM_PIXEL(inputImage);
+    } else {
+        gl_FragColor = IMG_NORM_PIXEL(small, isf_FragNormCoord);
+    }
+}
+)";
+    const Image input = Pattern(8, 3);
+    // Each texel of the target averages the two input pixels around its centre.
+    std::array<std::vector<Rgba>, 2> target;
+    for (int column = 0; column < 2; ++column) {
+        for (int y = 0; y < 3; ++y) {
+            Rgba mean{};
+            for (int c = 0; c < 4; ++c) {
+                const double average = (Texel(input, column * 4 + 1, y)[static_cast<std::size_t>(c)] +
+                                        Texel(input, column * 4 + 2, y)[static_cast<std::size_t>(c)]) /
+                                       2;
+                mean[static_cast<std::size_t>(c)] = ToByte(average) / 255.0;
+            }
+            target[static_cast<std::size_t>(column)].push_back(mean);
+        }
+    }
+    const Image expected = Fill(8, 3, [&](int x, int y) {
+        const double t = std::clamp((x + 0.5) / 4 - 0.5, 0.0, 1.0);
+        Rgba color{};
+        for (std::size_t c = 0; c < 4; ++c) {
+            color[c] =
+                target[0][static_cast<std::size_t>(y)][c] * (1 - t) + target[1][static_cast<std::size_t>(y)][c] * t;
+        }
+        return color;
+    });
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectISF", IsfSettings(config, fragment), input), expected, 2));
+}
+
+TEST(EffectISF, APersistentTargetAccumulatesFromAClipStartingAtZeroAndRestartsWithNewSettings) {
+    const std::string config = R"({"INPUTS": [], "PASSES": [{"TARGET": "sum"}]})";
+    const std::string fragment = R"(
+void main() {
+    gl_FragColor = IMG_THIS_NORM_PIXEL(sum) + vec4(0.2);
+}
+)";
+    const Image input = Pattern(3, 2);
+    auto effect = MakeIsf(IsfSettings(config, fragment));
+    const auto level = [&](int frames) {
+        return Fill(3, 2, [&](int, int) {
+            const double value = std::min(0.2 * frames, 1.0);
+            return Rgba{value, value, value, value};
+        });
+    };
+    for (int frame = 1; frame <= 6; ++frame) {
+        EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, (frame - 1) * 0.04), level(frame))) << "frame " << frame;
+    }
+    // The same text again is a new configuration: the sum starts over, also at a later time.
+    effect->SetSettings(Core::Property::FromJsonText(IsfSettings(config, fragment + " ")));
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 3), level(1)));
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 3.04), level(2)));
+}
+
+TEST(EffectISF, BuiltinsFollowTheClipFromTheConfiguration) {
+    const std::string fragment = R"(
+void main() {
+    gl_FragColor = vec4(TIME / 4.0, TIMEDELTA + 0.5, float(FRAMEINDEX) / 10.0, RENDERSIZE.x / 10.0 + RENDERSIZE.y / 100.0);
+}
+)";
+    const Image input = Pattern(6, 2);
+    auto effect = MakeIsf(IsfSettings(R"({"INPUTS": []})", fragment));
+    struct Step {
+        double time;
+        double delta;
+        int index;
+    };
+    // Stepping backwards gives a negative delta.
+    for (const Step& step : {Step{0, 0, 0}, Step{1, 1, 1}, Step{1.25, 0.25, 2}, Step{0.5, -0.75, 3}}) {
+        const Image expected = Fill(6, 2, [&](int, int) {
+            return Rgba{step.time / 4, step.delta + 0.5, step.index / 10.0, 0.62};
+        });
+        EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, step.time), expected)) << "at " << step.time;
+    }
+}
+
+TEST(EffectISF, AVertexShaderOfItsOwnIsCompiledWithTheFragmentAndReplacedWithIt) {
+    const std::string fragment = "void main() { gl_FragColor = IMG_THIS_NORM_PIXEL(inputImage); }";
+    const std::string mirror = R"(
+void main() {
+    vv_vertShaderInit();
+    gl_Position.x = -gl_Position.x;
+}
+)";
+    const Image input = Pattern(5, 3);
+    auto effect = MakeIsf(IsfSettings(kOneImage, fragment, mirror));
+    const Image mirrored = Fill(5, 3, [&](int x, int y) { return Texel(input, 4 - x, y); });
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), mirrored, 0));
+    // Same fragment, another vertex shader: a program of its own.
+    effect->SetSettings(
+        Core::Property::FromJsonText(IsfSettings(kOneImage, fragment, "void main() { vv_vertShaderInit(); }")));
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), input, 0));
+}
+
+TEST(EffectMultiInputISF, ImagesSampleTheInputsInOrder) {
+    const std::vector<Image> inputs{Pattern(4, 3, 1), Pattern(4, 3, 2), Pattern(4, 3, 3)};
+    auto effect = Factory().CreateVarInputEffect("EffectMultiInputISF");
+    effect->SetSettings(Core::Property::FromJsonText(IsfSettings(
+        R"({"INPUTS": [{"NAME": "one", "TYPE": "image"}, {"NAME": "two", "TYPE": "image"},
+                       {"NAME": "three", "TYPE": "image"}]})",
+        R"(
+void main() {
+    gl_FragColor = vec4(IMG_THIS_PIXEL(one).r, IMG_THIS_PIXEL(two).g, IMG_THIS_PIXEL(three).b, IMG_THIS_PIXEL(three).a);
+}
+)")));
+    std::vector<boost::intrusive_ptr<Proc::IData>> frames;
+    for (const auto& input : inputs) {
+        frames.push_back(ToFrame(input));
+    }
+    const auto output = effect->ProcessData(frames);
+    const Image expected = Fill(4, 3, [&](int x, int y) {
+        return Rgba{Texel(inputs[0], x, y)[0], Texel(inputs[1], x, y)[1], Texel(inputs[2], x, y)[2],
+                    Texel(inputs[2], x, y)[3]};
+    });
+    EXPECT_TRUE(PixelsNear(Download(dynamic_cast<Proc::IDataVideo*>(output.get())), expected, 0));
+}
+
+TEST(TransitionISF, ProgressDrivesTheMixAndAMismatchOfImagesGivesTheErrorColour) {
+    const Image a = Pattern(5, 3, 1);
+    const Image b = Pattern(5, 3, 4);
+    const std::string config = R"({"INPUTS": [{"NAME": "from", "TYPE": "image"}, {"NAME": "to", "TYPE": "image"},
+                                               {"NAME": "PROGRESS", "TYPE": "float", "DEFAULT": 0}]})";
+    const std::string fragment =
+        "void main() { gl_FragColor = mix(IMG_THIS_NORM_PIXEL(from), IMG_THIS_NORM_PIXEL(to), PROGRESS); }";
+    for (const double progress : {0.0, 0.3, 1.0}) {
+        const Image expected = Fill(5, 3, [&](int x, int y) {
+            Rgba color{};
+            for (std::size_t c = 0; c < 4; ++c) {
+                color[c] = Texel(a, x, y)[c] * (1 - progress) + Texel(b, x, y)[c] * progress;
+            }
+            return color;
+        });
+        EXPECT_TRUE(
+            PixelsNear(RenderTwoInput("TransitionISF", IsfSettings(config, fragment), a, b, progress), expected))
+            << "at " << progress;
+    }
+    auto settings = nlohmann::json::parse(IsfSettings(kOneImage, "void main() { gl_FragColor = vec4(1.0); }"));
+    settings["errorColor"] = "#3366cc80";
+    const Image error = Fill(5, 3, [](int, int) { return Rgba{0.2, 0.4, 0.8, 128 / 255.0}; });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionISF", settings.dump(), a, b, 0.5), error, 0));
+}
+
+std::string SettingsFailure(const std::string& settings) {
+    try {
+        MakeIsf(settings);
+    } catch (const std::exception& failure) {
+        return DescribeException(failure);
+    }
+    return "no failure";
+}
+
+TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
+    const std::string fragment = "void main() { gl_FragColor = vec4(0.25); }";
+    for (const auto& [config, message] : std::vector<std::pair<std::string, std::string>>{
+             {"{\"INPUTS\": [] } x", "parse error"},
+             {"[1, 2]", "INPUT section not found!"},
+             {R"({"INPUTS": [{"NAME": "a"}]})", "TYPE_KEY for element not found"},
+             {R"({"INPUTS": [{"NAME": "level", "TYPE": "float"}]})",
+              "DEFAULT_KEY for element with name: level not found"},
+             {R"({"INPUTS": [{"NAME": 3, "TYPE": "float", "DEFAULT": 1}]})", "type must be string, but is number"},
+             {R"({"INPUTS": [], "PASSES": [{"PERSISTENT": 1}]})", "type must be boolean, but is number"},
+             {R"({"INPUTS": [{"NAME": "n", "TYPE": "long", "DEFAULT": "3"}]})", "type must be number, but is string"},
+         }) {
+        const std::string failure = SettingsFailure(IsfSettings(config, fragment));
+        EXPECT_NE(failure.find("Error parsing JSON: "), std::string::npos) << config << ": " << failure;
+        EXPECT_NE(failure.find(message), std::string::npos) << config << ": " << failure;
+    }
+    const Image input = Pattern(3, 2);
+    auto effect = MakeIsf(IsfSettings(R"({"INPUTS": []})", fragment));
+    EXPECT_ANY_THROW(effect->SetSettings(Core::Property::FromJsonText(IsfSettings("{", fragment))));
+    const Image quarter = Fill(3, 2, [](int, int) { return Rgba{0.25, 0.25, 0.25, 0.25}; });
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), quarter));
+}
+
+TEST(EffectISF, AGlslErrorReachesTheCallerAndTheNextSettingsRender) {
+    const Image input = Pattern(3, 2);
+    auto effect = MakeIsf(IsfSettings(kOneImage, "void main() { vec4 colour = undeclaredColour; gl_FragColor = colour; }"));
+    try {
+        RenderAt(*effect, input, 0);
+        ADD_FAILURE() << "a shader that does not compile rendered";
+    } catch (const std::exception& failure) {
+        const std::string message = DescribeException(failure);
+        EXPECT_NE(message.find("EffectISF_"), std::string::npos) << message;
+        EXPECT_NE(message.find("does not compile"), std::string::npos) << message;
+    }
+    effect->SetSettings(Core::Property::FromJsonText(
+        IsfSettings(kOneImage, "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }")));
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), input, 0));
+}
+
+TEST(EffectISF, NewFrameSizesAndAHugeTargetAreHandled) {
+    const std::string config = R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}],
+        "PASSES": [{"TARGET": "copy", "PERSISTENT": false}]})";
+    auto effect = MakeIsf(IsfSettings(config, "void main() { gl_FragColor = IMG_THIS_NORM_PIXEL(inputImage); }"));
+    for (const auto& [width, height] : {std::pair{4, 3}, std::pair{7, 5}, std::pair{2, 2}}) {
+        const Image input = Pattern(width, height);
+        EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), input, 0)) << width << "x" << height;
+    }
+    auto huge = MakeIsf(IsfSettings(R"({"INPUTS": [], "PASSES": [{"TARGET": "big", "WIDTH": "1e6"}]})",
+                                    "void main() { gl_FragColor = vec4(1.0); }"));
+    try {
+        RenderAt(*huge, Pattern(3, 2), 0);
+        ADD_FAILURE() << "a target beyond the limit rendered";
+    } catch (const std::exception& failure) {
+        EXPECT_NE(DescribeException(failure).find("beyond the limit"), std::string::npos) << DescribeException(failure);
+    }
+}
+
+TEST(EffectISF, ReconfiguringWhileFramesRenderIsClean) {
+    const Image input = Pattern(4, 3);
+    auto effect = MakeIsf(IsfSettings(kOneImage, "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }"));
+    std::atomic<bool> done{false};
+    std::thread configurer([&] {
+        for (int i = 0; !done; ++i) {
+            effect->SetSettings(Core::Property::FromJsonText(IsfSettings(
+                R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}], "PASSES": [{"TARGET": "t"}]})",
+                fmt::format("void main() {{ gl_FragColor = IMG_THIS_PIXEL(inputImage) * {}.0; }}", 1 + i % 2))));
+        }
+    });
+    for (int frame = 0; frame < 30; ++frame) {
+        const Image output = RenderAt(*effect, input, frame * 0.04);
+        EXPECT_EQ(output.width, input.width);
+    }
+    done = true;
+    configurer.join();
+}
+
+/// Counts the warnings that carry a text while it lives.
+class WarningCounter : public google::LogSink {
+public:
+    explicit WarningCounter(std::string text) : text_(std::move(text)) { google::AddLogSink(this); }
+    ~WarningCounter() override { google::RemoveLogSink(this); }
+    WarningCounter(const WarningCounter&) = delete;
+    WarningCounter& operator=(const WarningCounter&) = delete;
+
+    void send(google::LogSeverity severity, const char*, const char*, int, const google::LogMessageTime&,
+              const char* message, size_t length) override {
+        if (severity == google::GLOG_WARNING && std::string(message, length).find(text_) != std::string::npos) {
+            ++count_;
+        }
+    }
+    int Count() const { return count_; }
+
+private:
+    std::string text_;
+    std::atomic<int> count_{0};
+};
+
+std::shared_ptr<const Proc::ImageHandler> Bgra(const Image& image) {
+    auto handler = std::make_shared<Proc::ImageHandler>();
+    handler->width = static_cast<uint32_t>(image.width);
+    handler->height = static_cast<uint32_t>(image.height);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        handler->pixels.insert(handler->pixels.end(),
+                               {image.rgba[i + 2], image.rgba[i + 1], image.rgba[i], image.rgba[i + 3]});
+    }
+    return handler;
+}
+
+const std::string kAuxShader = R"(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform sampler2D auxTex;
+uniform vec2 texSize;
+uniform vec2 auxTexSize;
+uniform float intensity;
+uniform float pts;
+
+void main() {
+    vec4 source = texture2D(tex, TexCoord0);
+    vec4 aux = texture2D(auxTex, TexCoord0);
+    gl_FragColor = vec4(source.r * intensity, aux.g, aux.b * texSize.x / auxTexSize.x, pts);
+}
+)";
+
+TEST(EffectTemplateQon, SetsTheContractsUniformsAndReadsTheAuxPictureUpright) {
+    const Image input = Pattern(4, 3, 1);
+    Proc::SettingsEffectTemplateQon settings;
+    settings.shader = kAuxShader;
+    settings.intensity = 0.5F;
+    settings.auxImage = Bgra(Pattern(4, 3, 5));
+    auto effect = Factory().CreateOneInputEffect("EffectTemplateQon", Proc::ImplNames::OGL, nullptr);
+    effect->SetSettings(settings);
+    const auto expected = [&](const Image& aux) {
+        return Fill(4, 3, [&](int x, int y) {
+            return Rgba{Texel(input, x, y)[0] * 0.5, Texel(aux, x, y)[1], Texel(aux, x, y)[2], 0.25};
+        });
+    };
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0.25), expected(Pattern(4, 3, 5))));
+    // A new picture is uploaded again.
+    settings.auxImage = Bgra(Pattern(4, 3, 6));
+    effect->SetSettings(settings);
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0.25), expected(Pattern(4, 3, 6))));
+
+    settings.auxImage = nullptr;
+    effect->SetSettings(settings);
+    try {
+        RenderAt(*effect, input, 0);
+        ADD_FAILURE() << "rendered without the picture the shader reads";
+    } catch (const std::exception& failure) {
+        EXPECT_EQ(DescribeException(failure), "There is no aux image required by shader");
+    }
+}
+
+TEST(EffectTemplateQon, WarnsOfWhatTheShaderLacksAndStillDraws) {
+    const Image input = Pattern(3, 2);
+    Proc::SettingsEffectTemplateQon settings;
+    settings.shader = R"(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+void main() {
+    gl_FragColor = texture2D(tex, TexCoord0).bgra;
+}
+)";
+    settings.intensity = 0.7F;
+    settings.auxImage = Bgra(Pattern(2, 2));
+    const WarningCounter intensity("Can't set intensity due to attribute missing");
+    const WarningCounter aux("Can't set aux image due to attribute missing");
+    const Image swapped = Fill(3, 2, [&](int x, int y) {
+        const Rgba c = Texel(input, x, y);
+        return Rgba{c[2], c[1], c[0], c[3]};
+    });
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectTemplateQon", settings, input), swapped, 0));
+    EXPECT_EQ(intensity.Count(), 1);
+    EXPECT_EQ(aux.Count(), 1);
+}
+
+TEST(TransitionTemplateQon, MixesItsTwoInputsByProgress) {
+    Proc::SettingsTransitionTemplateQon settings;
+    settings.shader = R"(
+varying vec2 TexCoord0;
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform float prg;
+void main() {
+    gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, TexCoord0), prg);
+}
+)";
+    const Image a = Pattern(5, 3, 2);
+    const Image b = Pattern(5, 3, 7);
+    const Image expected = Fill(5, 3, [&](int x, int y) {
+        Rgba color{};
+        for (std::size_t c = 0; c < 4; ++c) {
+            color[c] = Texel(a, x, y)[c] * 0.75 + Texel(b, x, y)[c] * 0.25;
+        }
+        return color;
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionTemplateQon", settings, a, b, 0.25), expected));
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

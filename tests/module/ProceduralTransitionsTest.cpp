@@ -1,0 +1,150 @@
+// The procedural transitions part way, against their patterns and waves worked out on the CPU.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "TestHost.h"
+#include "TransitionExpectations.h"
+#include "TransitionSampling.h"
+
+namespace Kelpin::Test {
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+/// A picture of one colour.
+Image Plain(int width, int height, std::array<uint8_t, 4> color) {
+    return Assembled(width, height, [&](int /*x*/, int /*y*/) { return color; });
+}
+
+TEST(TransitionMatrix, EachTileFadesAsOneAtItsOwnMoment) {
+    // Level 1 on a 2:1 frame: 5 rows and 10 columns of 2 x 2 pixels. With smoothness level 50
+    // every tile is still early in its long fade at 0.2: its weight lies in (0.122, 0.22).
+    constexpr int kWidth = 20;
+    constexpr int kHeight = 10;
+    const Image a = Pattern(kWidth, kHeight, 1);
+    const Image b = Pattern(kWidth, kHeight, 4);
+    const Image out =
+        RenderTwoInput("TransitionMatrix", R"({"matrixSizeLevel": 1, "matrixSmoothnessLevel": 50})", a, b, 0.2);
+    std::vector<double> weights;
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 10; ++column) {
+            // The one weight that explains all four pixels of the tile.
+            double best = -1;
+            int bestError = 256;
+            for (int step = 0; step <= 1000; ++step) {
+                const double w = step / 1000.0;
+                int error = 0;
+                for (int y = 2 * row; y < 2 * row + 2; ++y) {
+                    for (int x = 2 * column; x < 2 * column + 2; ++x) {
+                        const auto mixed = MixRGBA(a.At(x, y), b.At(x, y), w);
+                        for (int c = 0; c < 4; ++c) {
+                            error = std::max(error, std::abs(out.At(x, y)[c] - ToByte(mixed[c])));
+                        }
+                    }
+                }
+                if (error < bestError) {
+                    bestError = error;
+                    best = w;
+                }
+            }
+            EXPECT_LE(bestError, 1) << "tile " << column << ", " << row;
+            EXPECT_GT(best, 0.11) << "tile " << column << ", " << row;
+            EXPECT_LT(best, 0.23) << "tile " << column << ", " << row;
+            weights.push_back(best);
+        }
+    }
+    // Neighbouring columns are separate tiles, not halves of wider ones.
+    int differing = 0;
+    for (std::size_t i = 0; i + 1 < weights.size(); i += 2) {
+        differing += std::abs(weights[i] - weights[i + 1]) > 0.005 ? 1 : 0;
+    }
+    EXPECT_GE(differing, 5);
+}
+
+TEST(TransitionPixels, MixesTheIncomingPictureInByTheSquareOfTheProgress) {
+    // With an incoming picture of one colour the random offsets do not matter.
+    constexpr int kWidth = 12;
+    constexpr int kHeight = 6;
+    const Image a = Pattern(kWidth, kHeight, 2);
+    const Image b = Plain(kWidth, kHeight, {40, 200, 90, 230});
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPixels", R"({"type": "gather"})", a, b, 0.5),
+                           MixedBy(a, b, [](double, double) { return 0.25; })));
+    // Scattering keeps pixels of the outgoing picture only in the side bands, here the outer
+    // 0.35 of the frame at each side.
+    const Image scattered = RenderTwoInput("TransitionPixels", R"({"type": "scatter"})", a, b, 0.5);
+    const Image mixed = MixedBy(a, b, [](double, double) { return 0.25; });
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 5; x < 7; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(scattered.At(x, y)[c], mixed.At(x, y)[c], 1) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(TransitionPinwheel, FillsEachSectorFromItsStartAngle) {
+    // Four straight, hard-edged sectors half filled: in each quarter the half that starts at the
+    // ray running right from the centre, turning downward on the screen. An odd height keeps the
+    // pixel centres off the diagonals.
+    constexpr int kWidth = 8;
+    constexpr int kHeight = 5;
+    const Image a = Pattern(kWidth, kHeight, 1);
+    const Image b = Pattern(kWidth, kHeight, 3);
+    const double aspectX = 4;
+    const double aspectY = 4.0 * kHeight / kWidth;
+    const Image expected = MixedBy(a, b, [&](double x, double y) {
+        const double angle = std::atan2((y - 0.5) * aspectY, (x - 0.5) * aspectX);
+        const double within = angle - kPi / 2 * std::floor(angle / (kPi / 2));
+        return within < kPi / 4 ? 1.0 : 0.0;
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPinwheel", R"({"num": 4, "smoothness": 0, "ampl": 0})", a, b, 0.5),
+                           expected));
+}
+
+TEST(TransitionRipple, TheFrontSpreadsFromThePointOnePeriodWide) {
+    // With no rings the wave turns nothing, and leaves the plain mix by the distance behind the
+    // front. The front passes the farthest corner at the end.
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 8;
+    const Image a = Pattern(kWidth, kHeight, 1);
+    const Image b = Pattern(kWidth, kHeight, 3);
+    const double aspect = 2;
+    const double cx = 0.25;
+    const double cy = 0.375;
+    const double period = 0.5;
+    const double farthest = std::hypot(0.75 * aspect, 0.625);
+    for (const char* mode : {"ripple", "warp"}) {
+        const double progress = 0.4;
+        const Image expected = MixedBy(a, b, [&](double x, double y) {
+            const double s = ((farthest + period) * progress - std::hypot((x - cx) * aspect, y - cy)) / period;
+            return std::clamp(s, 0.0, 1.0);
+        });
+        const std::string settings =
+            std::string(R"({"waveCount": 0, "period": 50, "point": [0.25, 0.375], "mode": ")") + mode + "\"}";
+        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRipple", settings, a, b, progress), expected)) << mode;
+    }
+}
+
+TEST(TransitionRippleSmooth, ScalesBothPicturesByATravellingRingWave) {
+    constexpr int kWidth = 12;
+    constexpr int kHeight = 8;
+    const Image a = Pattern(kWidth, kHeight, 1);
+    const Image b = Pattern(kWidth, kHeight, 3);
+    const double progress = 0.25;
+    const double amplitude = (1 - std::abs(1 - 2 * progress)) * 60 / 200.0;
+    const double freq = 5 * 0.4 * kPi;
+    const double phase = progress * 6 * kPi;
+    const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {
+        const double length = std::hypot((u - 0.5), (v - 0.5) * kHeight / kWidth);
+        const double scale = 1 - amplitude * (1 + std::sin(length * freq - phase));
+        const double su = (u - 0.5) * scale + 0.5;
+        const double sv = (v - 0.5) * scale + 0.5;
+        return MixColors(SampleLinear(a, su, sv), SampleLinear(b, su, sv), progress);
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRippleSmooth", R"({"freq": 5, "ampl": 60})", a, b, progress),
+                           expected, 2));
+}
+
+}  // namespace
+}  // namespace Kelpin::Test
