@@ -1,5 +1,7 @@
 #include "EffectInstance.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -82,6 +84,32 @@ std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect
     return example;
 }
 
+namespace {
+
+/// Pictures in a settings file are named relative to the file: each relative path of a PNG that
+/// exists beside the file becomes that file's path.
+void ResolvePictures(Core::Property::Json& value, const std::filesystem::path& folder) {
+    if (value.is_structured()) {
+        for (auto& element : value) {
+            ResolvePictures(element, folder);
+        }
+        return;
+    }
+    if (!value.is_string()) {
+        return;
+    }
+    const std::filesystem::path named(value.get<std::string>());
+    std::string extension = named.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::error_code error;
+    if (extension == ".png" && named.is_relative() && std::filesystem::is_regular_file(folder / named, error)) {
+        value = (folder / named).string();
+    }
+}
+
+}  // namespace
+
 Core::Property ReadSettingsFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -89,7 +117,9 @@ Core::Property ReadSettingsFile(const std::filesystem::path& path) {
         throw std::runtime_error(fmt::format("Cannot read the settings file {}", path.string()));
     }
     try {
-        return Core::Property::FromJsonText(text.str());
+        Core::Property settings = Core::Property::FromJsonText(text.str());
+        ResolvePictures(settings.AsJson(), path.parent_path());
+        return settings;
     } catch (const Core::Property::Json::parse_error& error) {
         throw std::runtime_error(fmt::format("{} is not valid JSON: {}", path.string(), JsonErrorText(error)));
     }

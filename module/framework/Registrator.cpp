@@ -171,6 +171,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectISF, EffectISF>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
+        OneInput<SettingsEffectFlyingObjects, EffectFlyingObjects>(),
         OneInput<SettingsEffectRetroArtefacts, EffectRetroArtefacts>(),
         OneInputMadeBy<SettingsResizer>(&MakeResizer),
         OneInputMadeBy<SettingsColorSpaceConverter>(&MakeColorSpaceConverter),

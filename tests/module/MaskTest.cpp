@@ -1,5 +1,5 @@
 // The shape masks against pictures worked out on the CPU from the rectangles in the settings:
-// both types, both shapes, colour and blur fills, border lines, keyframes and many masks.
+// both types, both shapes, colour, blur and pixel fills, border lines, keyframes and many masks.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ using Pixel = std::array<double, 4>;
 
 struct MaskSpec {
     bool ellipse;
-    std::string method;  // color or blur
+    std::string method;  // color, blur or pixelate
     double opacity;
     bool withFrame;
     double width;
@@ -33,6 +33,7 @@ struct MaskCase {
 constexpr Pixel kFill{32 / 255.0, 192 / 255.0, 64 / 255.0, 1};
 constexpr Pixel kFrame{1, 1, 1, 128 / 255.0};
 constexpr double kBlurRadius = 0.1;
+constexpr double kPixelSize = 0.8;
 
 std::string ToJson(const MaskCase& c) {
     std::vector<std::string> masks;
@@ -42,8 +43,8 @@ std::string ToJson(const MaskCase& c) {
             m.ellipse ? "ellipse" : "rectangle", m.method, m.opacity, m.withFrame, m.width, fmt::join(m.rect, ",")));
     }
     return fmt::format(
-        R"({{"type": "{}", "method": "{}", "opacity": {}, "width": {}, "fillColor": "#20c040ff", "frameColor": "#ffffff80", "blurness": {}, "masks": [{}]}})",
-        c.outside ? "outside" : "inside", c.method, c.opacity, c.width, kBlurRadius, fmt::join(masks, ","));
+        R"({{"type": "{}", "method": "{}", "opacity": {}, "width": {}, "fillColor": "#20c040ff", "frameColor": "#ffffff80", "blurness": {}, "pixelSize": {}, "masks": [{}]}})",
+        c.outside ? "outside" : "inside", c.method, c.opacity, c.width, kBlurRadius, kPixelSize, fmt::join(masks, ","));
 }
 
 Pixel MixRgba(const Pixel& a, const Pixel& b, double t) {
@@ -83,7 +84,27 @@ double MaskValue(const MaskSpec& m, double band, double u, double v, double aspe
     return std::clamp((inner - 1) * outer / (inner - outer), 0.0, 1.0);
 }
 
-Image Reference(const Image& input, const Image& blurred, const MaskCase& c) {
+/// Square blocks of `pixelSize` x 0.26 of the frame height, each the colour at its grid point;
+/// cell positions are rounded to a thousandth first, as the censoring effect does.
+Image Pixelated(const Image& input, double pixelSize) {
+    const double aspect = static_cast<double>(input.width) / input.height;
+    const double cell = static_cast<float>(static_cast<float>(pixelSize) * 0.26);
+    const Uv step{cell / aspect, cell};
+    return MapPixels(input, input.width, input.height, [&](double x, double y) -> std::optional<Uv> {
+        const auto gridPoint = [](double at, double size) {
+            const double rounded = std::floor(at / size * 1000 + 0.5) / 1000;
+            return size * std::floor(rounded + 0.5);
+        };
+        return Uv{gridPoint(x / input.width, step.u), gridPoint(y / input.height, step.v)};
+    });
+}
+
+struct Fills {
+    const Image& blurred;
+    const Image& pixelated;
+};
+
+Image Reference(const Image& input, const Fills& fills, const MaskCase& c) {
     const double aspect = static_cast<double>(input.width) / input.height;
     Image result = input;
     for (int y = 0; y < input.height; ++y) {
@@ -108,7 +129,9 @@ Image Reference(const Image& input, const Image& blurred, const MaskCase& c) {
             }
             const MaskSpec& m = c.masks[chosen];
             const std::string& method = c.outside ? c.method : m.method;
-            const Pixel fill = method == "blur" ? ToPixel(blurred.At(x, y)) : kFill;
+            const Pixel fill = method == "blur"       ? ToPixel(fills.blurred.At(x, y))
+                               : method == "pixelate" ? ToPixel(fills.pixelated.At(x, y))
+                                                      : kFill;
             const double opacity = c.outside ? c.opacity : m.opacity;
             Pixel color = MixRgba(ToPixel(input.At(x, y)), fill, status * opacity);
             if (m.withFrame && status > 0.0001 && status < 0.9999) {
@@ -126,6 +149,7 @@ TEST(EffectMask, FillsInsideOrOutsideRectanglesAndEllipses) {
     const Image input = Pattern(16, 8);
     const Image blurred =
         Render("EffectBlurGaussian", fmt::format(R"({{"radius": {}, "fastImpl": true}})", kBlurRadius), input);
+    const Image pixelated = Pixelated(input, kPixelSize);
     std::vector<MaskSpec> many;
     for (int i = 0; i < 12; ++i) {
         many.push_back({i % 3 == 0, "color", 1, false, 0, {i / 12.0, 0.25, (i + 0.6) / 12.0, 0.75}});
@@ -152,12 +176,21 @@ TEST(EffectMask, FillsInsideOrOutsideRectanglesAndEllipses) {
          0,
          {{false, "blur", 1, false, 0, {0.1, 0.2, 0.4, 0.7}}, {true, "blur", 1, false, 0, {0.5, 0.1, 0.9, 0.9}}}},
         {true, "blur", 0.7, 0.6, {{true, "color", 1, false, 0, {0.3, 0.2, 0.7, 0.8}}}},
+        // Pixels inside keep a hard edge whatever their width; outside they take the common width.
+        {false,
+         "color",
+         1,
+         0,
+         {{false, "pixelate", 1, true, 0.8, {0.1, 0.2, 0.55, 0.9}},
+          {true, "blur", 1, false, 0.2, {0.5, 0.1, 0.95, 0.7}}}},
+        {true, "pixelate", 0.8, 0.4, {{false, "color", 1, false, 0, {0.3, 0.25, 0.7, 0.75}}}},
         // More masks than the shader pieces of old.
         {false, "color", 1, 0, many},
     };
     for (const MaskCase& c : cases) {
         const std::string json = ToJson(c);
-        EXPECT_TRUE(PixelsNear(Render("EffectMask", json, input), Reference(input, blurred, c), 2)) << json;
+        EXPECT_TRUE(PixelsNear(Render("EffectMask", json, input), Reference(input, {blurred, pixelated}, c), 2))
+            << json;
     }
 }
 
@@ -168,7 +201,8 @@ TEST(EffectMask, MasksMoveBetweenTheirKeysAndExistOnlyWithinThem) {
          "keys": [{"at": 0, "rect": [0, 0, 0.25, 0.5]}, {"at": 1, "rect": [0.5, 0.5, 1, 1]}]},
         {"shape": "ellipse", "method": "color", "keys": [{"at": 0.6, "rect": [0, 0, 1, 1]}, {"at": 0.9, "rect": [0, 0, 1, 1]}]}]})";
     const MaskCase halfway{false, "color", 1, 0, {{false, "color", 1, false, 0.2, {0.25, 0.25, 0.625, 0.75}}}};
-    EXPECT_TRUE(PixelsNear(Render("EffectMask", json, input, {.progress = 0.5}), Reference(input, input, halfway), 2));
+    EXPECT_TRUE(
+        PixelsNear(Render("EffectMask", json, input, {.progress = 0.5}), Reference(input, {input, input}, halfway), 2));
     // Before its first key and after its last, neither mask exists.
     const std::string later =
         R"({"masks": [{"keys": [{"at": 0.6, "rect": [0, 0, 1, 1]}, {"at": 0.9, "rect": [0, 0, 1, 1]}]}]})";

@@ -42,6 +42,13 @@ void EffectCensored::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
         return;
     }
     const float aspect = DisplayAspect(src->GetFrameInfo());
+    // The grid points fall between texels; a pass before this one in the same task (the shape
+    // masks' blur) may have left the input on nearest filtering.
+    Texture& input = rgba->GetFirstTexture();
+    Texture::Params linear = input.GetParams();
+    linear.minFilter = GL_LINEAR;
+    linear.magFilter = GL_LINEAR;
+    input.Tweak(linear);
     Pass(storage, program)
         .Sampled("tex", rgba)
         .Uniform("accuracy", kAccuracy)

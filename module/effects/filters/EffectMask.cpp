@@ -224,7 +224,13 @@ void EffectMask::Processing(FramePtr& dst, DataVideoPtr& src, double time, doubl
     }
     FramePtr pixelated = rgba;
     if (needPixels) {
-        THROW_EFFECT_EXCEPTION("Pixelated masks are not available yet");
+        DataVideoPtr& copy = CopyFor(maskCache.pixelated, *dst, info);
+        const double pixelSize = static_cast<float>(settings.GetPixelSize());
+        censored_.SetSettings(Proc::SettingsEffectCensored(pixelSize));
+        FramePtr target = copy->FrameData();
+        target->Allocate();
+        censored_.Processing(target, src, time, progress, storage, nullptr);
+        pixelated = target;
     }
 
     std::vector<MaskShape> shapes;

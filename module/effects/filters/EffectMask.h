@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "effects/filters/EffectGaussianBlur.h"
+#include "effects/filters/FilterEffects.h"
 #include "framework/EffectAlgorithm.h"
 #include "settings/filters/MaskSettings.h"
 
@@ -22,6 +23,7 @@ public:
 
 private:
     EffectGaussianBlur blur_;
+    EffectCensored censored_;
 };
 
 /// The program name and fragment text for a mask type and the shapes of the masks in order.

@@ -3,6 +3,7 @@
 // application's threads; Processing runs on the OpenGL thread.
 
 #include "framework/EffectAlgorithm.h"
+#include "settings/looks/FlyingObjectsSettings.h"
 #include "settings/looks/OverlaySettings.h"
 
 namespace Kelpin::Ogl {
@@ -56,6 +57,17 @@ class EffectRetroArtefacts final
     : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectRetroArtefacts> {
 public:
     KELPIN_ALGORITHM_NAME("EffectRetroArtefacts")
+    OglCache* CreateCache() override;
+    KELPIN_ONE_INPUT_PROCESSING;
+
+    class CacheImpl;
+};
+
+/// Copies of one picture flying over the frame, drawn as one mesh of quads rebuilt every frame.
+class EffectFlyingObjects final
+    : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectFlyingObjects> {
+public:
+    KELPIN_ALGORITHM_NAME("EffectFlyingObjects")
     OglCache* CreateCache() override;
     KELPIN_ONE_INPUT_PROCESSING;
 

@@ -1,0 +1,109 @@
+// The 3-D transitions half-way: which picture shows where, worked out from their geometry, so that
+// swapped inputs or a direction the wrong way round fail.
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "TestHost.h"
+
+namespace Kelpin::Test {
+namespace {
+
+constexpr std::array<uint8_t, 4> kRed{220, 60, 30, 255};
+constexpr std::array<uint8_t, 4> kBlue{30, 60, 220, 255};
+
+Image Filled(const std::array<uint8_t, 4>& color) {
+    Image image{48, 32, {}};
+    for (int i = 0; i < image.width * image.height; ++i) {
+        image.rgba.insert(image.rgba.end(), color.begin(), color.end());
+    }
+    return image;
+}
+
+/// 'A' where the outgoing (red) picture shows, however lit; 'B' for the incoming (blue) one; '-'
+/// where nothing is drawn; '?' for a mixture.
+char Shows(const std::array<uint8_t, 4>& pixel) {
+    if (pixel[3] < 40) {
+        return '-';
+    }
+    if (pixel[0] > 2 * pixel[2]) {
+        return 'A';
+    }
+    return pixel[2] > 2 * pixel[0] ? 'B' : '?';
+}
+
+struct Probe {
+    double x, y;  // fractions of the frame from the top left, as seen
+    char shows;
+};
+
+struct MidwayCase {
+    std::string classId;
+    std::string settings;
+    double progress;
+    std::vector<Probe> probes;
+};
+
+std::vector<Probe> TileCentres(char shows) {
+    std::vector<Probe> probes;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            // Pixel centres half a pixel beside each tile's turning axis.
+            probes.push_back({(column * 8 + 3.5) / 48, (row * 8 + 3.5) / 32, shows});
+        }
+    }
+    return probes;
+}
+
+TEST(MeshTransitions, HalfWayEachPictureShowsWhereItsGeometryPutsIt) {
+    const std::vector<MidwayCase> cases{
+        // The camera swings round to the right: A's face on the left, B's on the right, and the
+        // far edges shorter than the frame.
+        {"TransitionCube", "{}", 0.5, {{0.25, 0.5, 'A'}, {0.75, 0.5, 'B'}, {0.02, 0.02, '-'}, {0.98, 0.98, '-'}}},
+        // A half-size picture at the centre, turned 22.5 degrees.
+        {"TransitionSpin", R"({"type": "spinIn"})", 0.5, {{0.5, 0.5, 'B'}, {0.03, 0.05, 'A'}, {0.97, 0.95, 'A'}}},
+        {"TransitionSpin", R"({"type": "spinOut"})", 0.5, {{0.5, 0.5, 'A'}, {0.03, 0.05, 'B'}, {0.97, 0.95, 'B'}}},
+        // The lifted corner uncovers B; the opposite corner still lies flat.
+        {"TransitionPageturn", R"({"dir": "fromBottomRight"})", 0.3, {{0.98, 0.97, 'B'}, {0.02, 0.03, 'A'}}},
+        {"TransitionPageturn", R"({"dir": "fromBottomLeft"})", 0.3, {{0.02, 0.97, 'B'}, {0.98, 0.03, 'A'}}},
+        {"TransitionPageturn", R"({"dir": "fromTopRight"})", 0.3, {{0.98, 0.03, 'B'}, {0.02, 0.97, 'A'}}},
+        {"TransitionPageturn", R"({"dir": "fromTopLeft"})", 0.3, {{0.02, 0.03, 'B'}, {0.98, 0.97, 'A'}}},
+        // Four strips, the top ones turned first: at 0.6 the second from the bottom turns, the
+        // bottom one is still A and B shows above.
+        {"TransitionOrigamiFlips", R"({"num": 4})", 0.6, {{0.5, 0.1, 'B'}, {0.5, 0.35, 'B'}, {0.5, 0.92, 'A'}}},
+        // B unfolds over the half it enters from while A slides out of the other half.
+        {"TransitionOrigamiPleats", R"({"num": 4, "dir": "fromLeft"})", 0.5, {{0.1, 0.5, 'B'}, {0.9, 0.5, 'A'}}},
+        {"TransitionOrigamiPleats", R"({"num": 4, "dir": "fromRight"})", 0.5, {{0.1, 0.5, 'A'}, {0.9, 0.5, 'B'}}},
+        // A's halves have slid out by a quarter of the frame each; B opens between them.
+        {"TransitionOrigamiValley", "{}", 0.5, {{0.1, 0.5, 'A'}, {0.5, 0.5, 'B'}, {0.9, 0.5, 'A'}}},
+        // Pieces of A rise or fall by at least 0.6 of the frame height and leave B behind.
+        {"TransitionShatter",
+         R"({"dir": "rise", "num": 1})",
+         0.6,
+         {{0.2, 0.95, 'B'}, {0.5, 0.95, 'B'}, {0.8, 0.95, 'B'}}},
+        {"TransitionShatter",
+         R"({"dir": "fall", "num": 1})",
+         0.6,
+         {{0.2, 0.05, 'B'}, {0.5, 0.05, 'B'}, {0.8, 0.05, 'B'}}},
+        // Every tile starts turning before 0.5 and takes 0.5: at 0.1 none has turned a quarter,
+        // at 0.9 each has turned more than three.
+        {"TransitionMosaic", "{}", 0.1, TileCentres('A')},
+        {"TransitionMosaic", "{}", 0.9, TileCentres('B')},
+    };
+    const Image a = Filled(kRed);
+    const Image b = Filled(kBlue);
+    for (const MidwayCase& c : cases) {
+        const Image output = RenderTwoInput(c.classId, c.settings, a, b, c.progress);
+        for (const Probe& probe : c.probes) {
+            const int x = static_cast<int>(probe.x * output.width);
+            const int y = static_cast<int>(probe.y * output.height);
+            const auto pixel = output.At(x, y);
+            EXPECT_EQ(Shows(pixel), probe.shows) << c.classId << " " << c.settings << " at " << c.progress << ", pixel "
+                                                 << x << "," << y << " is " << fmt::format("{}", fmt::join(pixel, ","));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

@@ -1,0 +1,222 @@
+// The GL-free geometry of the 3-D transitions: the page curl, the origami folds and the tile and
+// shatter layouts, at the progresses where their shapes are known.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "transitions/mesh3d/OrigamiGeometry.h"
+#include "transitions/mesh3d/PageCurl.h"
+#include "transitions/mesh3d/PieceLayouts.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+/// Every point lies where its texture coordinate lies on a flat picture filling the frame, across
+/// within `slackX`.
+void ExpectFlatOnTheFrame(const PackedMesh3d& mesh, const char* what, float slackX = 0) {
+    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+        EXPECT_NEAR(mesh.positions[k].x, 2 * mesh.uvs[k].x - 1, slackX + 1e-5) << what << " point " << k;
+        EXPECT_NEAR(mesh.positions[k].y, 2 * mesh.uvs[k].y - 1, 1e-5) << what << " point " << k;
+        EXPECT_NEAR(mesh.positions[k].z, 0, 1e-5) << what << " point " << k;
+    }
+}
+
+/// The shader's light factor at each point: fully lit is 1.
+void ExpectFullyLit(const PackedMesh3d& mesh, const OrigamiCamera& camera, const char* what) {
+    for (std::size_t k = 0; k < mesh.normals.size(); ++k) {
+        const float light =
+            std::max(0.0F, glm::dot(glm::normalize(camera.normalMatrix * mesh.normals[k]), camera.lightDir));
+        EXPECT_NEAR(light, 1, 1e-5) << what << " point " << k;
+    }
+}
+
+TEST(PageCurl, TheSheetStartsFlatAndBendsWithoutStretchingFromItsCorner) {
+    const PageCurl curl;
+    struct Lifted {
+        CurlCorner corner;
+        glm::vec2 uv;
+    };
+    for (const Lifted& lifted : {Lifted{CurlCorner::U1V1, {1, 1}}, Lifted{CurlCorner::U0V1, {0, 1}},
+                                 Lifted{CurlCorner::U1V0, {1, 0}}, Lifted{CurlCorner::U0V0, {0, 0}}}) {
+        PageFrame frame;
+        curl.Update(frame, 0, 16.0F / 9, lifted.corner, false);
+        ExpectFlatOnTheFrame(frame.sheet, "at rest");
+        for (const double progress : {0.2, 0.5, 0.8}) {
+            curl.Update(frame, progress, 16.0F / 9, lifted.corner, false);
+            const auto& sheet = frame.sheet;
+            ASSERT_FALSE(sheet.indices.empty());
+            // Every triangle keeps its shape: the frame spans 2 where the texture spans 1.
+            for (std::size_t t = 0; t + 2 < sheet.indices.size(); t += 3) {
+                for (int e = 0; e < 3; ++e) {
+                    const uint32_t i = sheet.indices[t + e];
+                    const uint32_t j = sheet.indices[t + (e + 1) % 3];
+                    const float onSheet = glm::length(sheet.positions[i] - sheet.positions[j]);
+                    const float inTexture = glm::length(sheet.uvs[i] - sheet.uvs[j]);
+                    ASSERT_NEAR(onSheet, 2 * inTexture, 1e-3) << progress << " triangle " << t / 3;
+                }
+            }
+            // The lifted corner has left its place on the frame, uncovering what lies beneath;
+            // the opposite corner has not moved (the strips' float sums drift by a thousandth).
+            const auto offPlace = [&](const glm::vec2& uv) {
+                float distance = -1;
+                for (std::size_t k = 0; k < sheet.positions.size(); ++k) {
+                    if (glm::length(sheet.uvs[k] - uv) < 1e-6) {
+                        distance = glm::length(glm::vec2(sheet.positions[k]) - (2.0F * uv - 1.0F));
+                    }
+                }
+                return distance;
+            };
+            EXPECT_GT(offPlace(lifted.uv), 0.1) << progress;
+            EXPECT_NEAR(offPlace(glm::vec2(1) - lifted.uv), 0, 2e-3) << progress;
+        }
+    }
+}
+
+TEST(OrigamiFolds, StartAndEndFlatAndFullyLit) {
+    const OrigamiCamera flipsCamera = OrigamiCamera::Make(true);
+    const OrigamiCamera camera = OrigamiCamera::Make(false);
+    for (const uint32_t strips : {2U, 4U, 7U}) {
+        FlipsMeshes flips;
+        PoseFlips(flips, strips, 0);
+        for (const auto* mesh : {&flips.rest, &flips.top, &flips.strips}) {
+            ExpectFlatOnTheFrame(*mesh, "flips at 0");
+            ExpectFullyLit(*mesh, flipsCamera, "flips at 0");
+        }
+        const FlipsPose end = PoseFlips(flips, strips, 1);
+        EXPECT_TRUE(end.lastStage);
+        ExpectFlatOnTheFrame(flips.top, "flips at 1");
+        ExpectFullyLit(flips.top, flipsCamera, "flips at 1");
+        ExpectFullyLit(flips.rest, flipsCamera, "flips at 1");
+    }
+    for (const int32_t direction : {1, -1}) {
+        PleatsMeshes pleats;
+        PosePleats(pleats, 5, direction, 1);
+        ExpectFullyLit(pleats.pleats, camera, "pleats at 1");
+        for (const auto& position : pleats.pleats.positions) {
+            EXPECT_NEAR(position.z, 0, 1e-6);
+        }
+        PosePleats(pleats, 5, direction, 0);
+        ExpectFlatOnTheFrame(pleats.slide, "pleats at 0");
+        ExpectFullyLit(pleats.slide, camera, "pleats at 0");
+    }
+    ValleyMeshes valley = ValleyMeshes::Make();
+    PoseValley(valley, 0);
+    ExpectFlatOnTheFrame(valley.halvesA, "valley at 0");
+    ExpectFullyLit(valley.halvesA, camera, "valley at 0");
+    PoseValley(valley, 1);
+    ExpectFlatOnTheFrame(valley.halvesB, "valley at 1");
+    ExpectFullyLit(valley.halvesB, camera, "valley at 1");
+}
+
+TEST(OrigamiFolds, TheIncomingPictureMeetsTheOutgoingOneOnTheSideItEntersFrom) {
+    for (const int32_t direction : {1, -1}) {
+        for (const float progress : {0.25F, 0.5F, 0.8F}) {
+            PleatsMeshes pleats;
+            PosePleats(pleats, 6, direction, progress);
+            float nearEdgeOfA = direction * 2.0F;
+            float farEdgeOfB = -2.0F * direction;
+            for (const auto& position : pleats.slide.positions) {
+                nearEdgeOfA = direction > 0 ? std::min(nearEdgeOfA, position.x) : std::max(nearEdgeOfA, position.x);
+            }
+            for (const auto& position : pleats.pleats.positions) {
+                farEdgeOfB = direction > 0 ? std::max(farEdgeOfB, position.x) : std::min(farEdgeOfB, position.x);
+                // B enters from -direction: none of it lies beyond A's near edge.
+                EXPECT_GE(position.x * direction, -1 - 1e-6);
+            }
+            EXPECT_NEAR(nearEdgeOfA, farEdgeOfB, 1e-5) << direction << " at " << progress;
+            EXPECT_NEAR(nearEdgeOfA, (2 * progress - 1) * direction, 1e-5);
+        }
+    }
+    // The valley: A's halves part by the progress on either side and B fills the gap between them.
+    ValleyMeshes valley = ValleyMeshes::Make();
+    PoseValley(valley, 0.4F);
+    float leftOfB = 1;
+    float rightOfB = -1;
+    for (const auto& position : valley.halvesB.positions) {
+        leftOfB = std::min(leftOfB, position.x);
+        rightOfB = std::max(rightOfB, position.x);
+    }
+    EXPECT_NEAR(leftOfB, -0.4F, 1e-6);
+    EXPECT_NEAR(rightOfB, 0.4F, 1e-6);
+    EXPECT_NEAR(valley.halvesA.positions[1].x, -0.4F, 1e-6);
+}
+
+TEST(MosaicTiles, FrontsTileTheFrameAtTheStartAndBacksReadTheRightWayRoundAtTheEnd) {
+    const MosaicDelays delays = DrawMosaicDelays();
+    for (const float delay : delays) {
+        EXPECT_GE(delay, 0);
+        EXPECT_LT(delay, kMosaicFlipDuration);
+    }
+    for (const float aspect : {16.0F / 9, 0.5F}) {
+        PackedMesh3d front;
+        PackedMesh3d back;
+        BuildMosaicTiles(front, back, delays, 0, aspect);
+        EXPECT_EQ(front.positions.size(), 4U * kMosaicColumns * kMosaicRows);
+        ExpectFlatOnTheFrame(front, "fronts at 0");
+        PackedMesh3d endFront;
+        PackedMesh3d endBack;
+        BuildMosaicTiles(endFront, endBack, delays, 1, aspect);
+        // Turned over, a tile's gap changes sides: its picture lies off by up to the gap.
+        ExpectFlatOnTheFrame(endBack, "backs at 1", 0.004F * aspect);
+        // Insets leave gaps inside the grid only: the outer corners reach the frame's corners.
+        float left = 1;
+        float right = -1;
+        float bottom = 1;
+        float top = -1;
+        for (const auto& position : front.positions) {
+            left = std::min(left, position.x);
+            right = std::max(right, position.x);
+            bottom = std::min(bottom, position.y);
+            top = std::max(top, position.y);
+        }
+        EXPECT_FLOAT_EQ(left, -1);
+        EXPECT_FLOAT_EQ(right, 1);
+        EXPECT_FLOAT_EQ(bottom, -1);
+        EXPECT_FLOAT_EQ(top, 1);
+    }
+}
+
+TEST(ShatterPieces, StartInTheirCellsAndRiseOrFallAsNamed) {
+    EXPECT_EQ(ShatterGridFor(4, 1920, 1080).cols, 14U);
+    EXPECT_EQ(ShatterGridFor(4, 1920, 1080).rows, 8U);
+    EXPECT_EQ(ShatterGridFor(0, 1920, 1080).cols, 0U);
+    for (const auto& [num, width, height] : {std::tuple{1000000U, 1, 1}, std::tuple{64U, 16384, 1}}) {
+        const ShatterGrid grid = ShatterGridFor(num, width, height);
+        EXPECT_LE(grid.cols, kMaxShatterSide);
+        EXPECT_LE(grid.rows, kMaxShatterSide);
+    }
+    const ShatterGrid grid = ShatterGridFor(2, 48, 32);
+    const std::vector<ShatterPiece> pieces(static_cast<std::size_t>(grid.cols) * grid.rows, ShatterPiece{7, 2, 0.8F});
+    PackedMesh mesh;
+    for (const int motion : {0, 1, 2, 3}) {
+        BuildShatterPieces(mesh, grid, pieces, motion, 0);
+        for (std::size_t k = 0; k < mesh.vertices.size() / 4; ++k) {
+            EXPECT_NEAR(mesh.vertices[4 * k + 2], 2 * mesh.vertices[4 * k] - 1, 1e-5) << motion;
+            EXPECT_NEAR(mesh.vertices[4 * k + 3], 2 * mesh.vertices[4 * k + 1] - 1, 1e-5) << motion;
+        }
+    }
+    // Clip y -1 is the top of the picture: rising pieces move towards it, falling ones away.
+    struct Motion {
+        ShatterMotion motion;
+        double shift;
+    };
+    constexpr float kProgress = 0.3F;
+    for (const Motion& m :
+         {Motion{ShatterMotion::Rise, -2 * 0.8 * kProgress}, Motion{ShatterMotion::Fall, 2 * 0.8 * kProgress}}) {
+        BuildShatterPieces(mesh, grid, pieces, static_cast<int>(m.motion), kProgress);
+        for (std::size_t quad = 0; quad < mesh.vertices.size() / 16; ++quad) {
+            double centre = 0;
+            double cellCentre = 0;
+            for (std::size_t corner = 0; corner < 4; ++corner) {
+                centre += mesh.vertices[16 * quad + 4 * corner + 3] / 4;
+                cellCentre += (2 * mesh.vertices[16 * quad + 4 * corner + 1] - 1) / 4;
+            }
+            EXPECT_NEAR(centre - cellCentre, m.shift, 1e-5) << "piece " << quad;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Ogl
