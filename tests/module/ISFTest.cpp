@@ -3,6 +3,7 @@
 // failures; then the template effect and transition under their uniform contract.
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -267,7 +268,8 @@ TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
 
 TEST(EffectISF, AGlslErrorReachesTheCallerAndTheNextSettingsRender) {
     const Image input = Pattern(3, 2);
-    auto effect = MakeIsf(IsfSettings(kOneImage, "void main() { vec4 colour = undeclaredColour; gl_FragColor = colour; }"));
+    auto effect =
+        MakeIsf(IsfSettings(kOneImage, "void main() { vec4 colour = undeclaredColour; gl_FragColor = colour; }"));
     try {
         RenderAt(*effect, input, 0);
         ADD_FAILURE() << "a shader that does not compile rendered";
@@ -302,17 +304,33 @@ TEST(EffectISF, NewFrameSizesAndAHugeTargetAreHandled) {
 TEST(EffectISF, ReconfiguringWhileFramesRenderIsClean) {
     const Image input = Pattern(4, 3);
     auto effect = MakeIsf(IsfSettings(kOneImage, "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }"));
+    // The application calls one effect from one thread at a time, so its two threads take turns;
+    // the frames they submit render on the GL thread meanwhile.
+    std::mutex hostCalls;
     std::atomic<bool> done{false};
     std::thread configurer([&] {
         for (int i = 0; !done; ++i) {
-            effect->SetSettings(Core::Property::FromJsonText(IsfSettings(
+            const auto settings = Core::Property::FromJsonText(IsfSettings(
                 R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}], "PASSES": [{"TARGET": "t"}]})",
-                fmt::format("void main() {{ gl_FragColor = IMG_THIS_PIXEL(inputImage) * {}.0; }}", 1 + i % 2))));
+                fmt::format("void main() {{ gl_FragColor = IMG_THIS_PIXEL(inputImage) * {}.0; }}", 1 + i % 2)));
+            const std::lock_guard lock(hostCalls);
+            effect->SetSettings(settings);
         }
     });
+    std::vector<boost::intrusive_ptr<Proc::IDataVideo>> outputs;
     for (int frame = 0; frame < 30; ++frame) {
-        const Image output = RenderAt(*effect, input, frame * 0.04);
-        EXPECT_EQ(output.width, input.width);
+        Ogl::DataVideoPtr uploaded = Upload(input);
+        uploaded->SetTimeStamp(frame * 40000);
+        uploaded->SetDuration(40000);
+        boost::intrusive_ptr<Proc::IDataVideo> data = uploaded;
+        {
+            const std::lock_guard lock(hostCalls);
+            effect->Process(data);
+        }
+        outputs.push_back(data);
+    }
+    for (const auto& output : outputs) {
+        EXPECT_EQ(Download(output).width, input.width);
     }
     done = true;
     configurer.join();
