@@ -18,6 +18,7 @@ std::size_t BytesPerPixel(GLenum internalFormat) {
         case GL_RG16F:
             return 4;
         case GL_RGBA16F:
+        case GL_RG32F:
             return 8;
         case GL_RGBA32F:
             return 16;
