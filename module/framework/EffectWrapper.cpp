@@ -171,7 +171,9 @@ public:
                                       std::shared_ptr<AlgorithmInterface>&& algorithm)
         : EffectWrapperTemplate<HostInterface, AlgorithmInterface>(factory, std::move(algorithm),
                                                                    FrameAllocType::GpuInputsAndOutput),
-          uploader_(factory->CreateOneInputEffect(SettingsFrameUploader::CLASS_ID, ImplNames::OGL, nullptr)) {}
+          // Without a factory there is no uploader, and only frames already on the GPU are taken.
+          uploader_(factory ? factory->CreateOneInputEffect(SettingsFrameUploader::CLASS_ID, ImplNames::OGL, nullptr)
+                            : nullptr) {}
 
     ~EffectWrapperWithUploaderTemplate() override { uploader_.reset(); }
 

@@ -4,7 +4,9 @@
 #include <variant>
 
 #include "ISF/ISFEffects.h"
+#include "effects/color/AutoEffects.h"
 #include "effects/color/CorrectionEffects.h"
+#include "effects/color/FilterEffects.h"
 #include "effects/color/GimpEffects.h"
 #include "effects/color/KeyEffects.h"
 #include "effects/color/SimpleColorEffects.h"
@@ -106,6 +108,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorSelect, EffectColorSelect>(),
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
+        OneInput<SettingsEffectColorFilter, EffectColorFilter>(),
         OneInput<SettingsEffectTiltShiftZep, EffectTiltShift>(),
         OneInput<SettingsEffectErosion, EffectErosion>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
@@ -176,6 +179,10 @@ const std::vector<Registration>& Registrations() {
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
+        OneInput<SettingsEffectSaturation, EffectSaturation>(),
+        OneInput<SettingsEffectAutoWhiteBalance, EffectAutoWhiteBalance>(),
+        OneInput<SettingsEffectMagicEnhance2, EffectMagicEnhance>(),
+        OneInput<SettingsEffectAutoContrast, EffectAutoContrast>(),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         OneInput<SettingsEffectColorBalance, EffectColorBalance>(),

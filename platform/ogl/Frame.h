@@ -29,7 +29,9 @@ public:
     boost::intrusive_ptr<Frame> AllocateIntermediate() const;
     /// Sets the format without allocating; Allocate() then gives it textures.
     void SetFormat(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info);
-    void Allocate() { Allocate(colorSpace_, format_, info_); }
+    /// Gives the frame textures for the format it has. Writes nothing else, so that other threads
+    /// may read the format meanwhile. OpenGL thread.
+    void Allocate();
     bool IsAllocated() const { return !textures_.empty(); }
 
     const Conf::ColorSpace& GetColorSpace() const { return colorSpace_; }
@@ -51,6 +53,8 @@ public:
 
 private:
     Frame() = default;
+
+    void AllocateTextures(PixFmt format, const Conf::FrameInfo& info);
 
     Conf::ColorSpace colorSpace_;
     PixFmt format_ = PixFmt::RGBA;

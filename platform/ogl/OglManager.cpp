@@ -60,6 +60,7 @@ void OglManager::Loop() {
     try {
         context = std::make_unique<EglContext>();
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        glGetIntegerv(GL_VIEWPORT, initialViewport_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         pool_ = std::make_unique<TexturePool>(kPoolByteLimit);
@@ -174,6 +175,7 @@ void OglManager::EndTask(const std::string& taskName) {
     glDisable(GL_SCISSOR_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(initialViewport_[0], initialViewport_[1], initialViewport_[2], initialViewport_[3]);
     glUseProgram(0);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {

@@ -2,6 +2,7 @@
 // OglManager: the OpenGL thread. It owns the one headless GL context and runs GL work in the order
 // it was queued. Any thread may queue work; only the OpenGL thread touches GL.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ogl/Gl.h"
 #include "ogl/Task.h"
 
 namespace Kelpin::Ogl {
@@ -65,6 +67,8 @@ private:
     std::string contextError_;
     bool contextReady_ = false;
     int maxTextureSize_ = 0;
+    /// The viewport of the fresh context, which every task starts with.
+    std::array<GLint, 4> initialViewport_{};
     std::vector<boost::intrusive_ptr<Texture>> tweaked_;
     std::unique_ptr<TexturePool> pool_;
     std::unique_ptr<ShaderStorage> storage_;

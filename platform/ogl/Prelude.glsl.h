@@ -12,6 +12,13 @@ const float kelpin_BlueScale_ = 1.8556;
 const float kelpin_RedScale_ = 1.5748;
 
 vec4 kelpin_mixRGBA_(vec4 a, vec4 b, float t) {
+    // The ends are returned as they are: dividing by the weight just multiplied in is not exact.
+    if (t <= 0.0) {
+        return a;
+    }
+    if (t >= 1.0) {
+        return b;
+    }
     float weightA = clamp(a.a, 0.0, 1.0) * (1.0 - t);
     float weightB = clamp(b.a, 0.0, 1.0) * t;
     float weight = weightA + weightB;

@@ -38,6 +38,9 @@ void main() {
 }
 )glsl";
 
+// GLSL 1.30 numbers the line after `#line n` as n + 1, so this makes the program's first line 1.
+constexpr const char* kLineReset = "#line 0\n";
+
 struct KeeperRegistry {
     std::mutex mutex;
     std::vector<const ShaderSources*> sources;
@@ -106,11 +109,11 @@ std::vector<const ShaderSources*> ShaderSourceKeeper::Registered() {
 }
 
 std::string VertexPrelude() {
-    return std::string(kGlslVersion) + "#line 1\n";
+    return std::string(kGlslVersion) + kLineReset;
 }
 
 std::string FragmentPrelude() {
-    return std::string(kGlslVersion) + kFragmentFunctions + "#line 1\n";
+    return std::string(kGlslVersion) + kFragmentFunctions + kLineReset;
 }
 
 ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText)

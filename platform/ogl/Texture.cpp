@@ -11,6 +11,10 @@ namespace Kelpin::Ogl {
 
 std::size_t BytesPerPixel(GLenum internalFormat) {
     switch (internalFormat) {
+        case GL_R8:
+            return 1;
+        case GL_RG8:
+            return 2;
         case GL_RGB8:
             return 3;
         case GL_RGBA8:
@@ -24,6 +28,22 @@ std::size_t BytesPerPixel(GLenum internalFormat) {
             return 16;
         default:
             throw std::invalid_argument(fmt::format("Unsupported texture format 0x{:x}", internalFormat));
+    }
+}
+
+int ComponentsPerPixel(GLenum internalFormat) {
+    switch (internalFormat) {
+        case GL_R8:
+        case GL_R32F:
+            return 1;
+        case GL_RG8:
+        case GL_RG16F:
+        case GL_RG32F:
+            return 2;
+        case GL_RGB8:
+            return 3;
+        default:
+            return 4;
     }
 }
 

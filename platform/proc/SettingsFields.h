@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -76,6 +77,13 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct ValueTraits
             }
         }
         if (!std::isfinite(number)) {
+            return std::nullopt;
+        }
+        // Converting a number the type cannot hold is undefined, and wraps in practice: 2^32 + 1
+        // would read as 1 and pass the range.
+        constexpr double kLowest = static_cast<double>(std::numeric_limits<T>::lowest());
+        constexpr double kHighest = static_cast<double>(std::numeric_limits<T>::max());
+        if (number < kLowest || (std::is_integral_v<T> ? number >= kHighest + 1 : number > kHighest)) {
             return std::nullopt;
         }
         return static_cast<T>(number);

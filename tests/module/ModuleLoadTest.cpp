@@ -1,0 +1,93 @@
+// The module as the application meets it: what it exports, and loading, rendering, unloading and
+// loading it again in one process.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestHost.h"
+
+namespace Kelpin::Test {
+namespace {
+
+/// The defined dynamic symbols of the module, one "TYPE NAME" entry each.
+std::vector<std::pair<char, std::string>> DefinedSymbols(const std::filesystem::path& module) {
+    const std::string command = "nm -D --defined-only '" + module.string() + "'";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    EXPECT_NE(pipe, nullptr) << command;
+    std::vector<std::pair<char, std::string>> symbols;
+    if (pipe == nullptr) {
+        return symbols;
+    }
+    std::array<char, 1024> line{};
+    while (fgets(line.data(), static_cast<int>(line.size()), pipe.get()) != nullptr) {
+        std::istringstream fields(line.data());
+        std::string address;
+        char type = 0;
+        std::string name;
+        if (fields >> address >> type >> name) {
+            symbols.emplace_back(type, name);
+        }
+    }
+    return symbols;
+}
+
+TEST(ModuleExports, RegistratorIsTheOnlyFunction) {
+    const auto symbols = DefinedSymbols(Host::Module::DefaultPath());
+    ASSERT_FALSE(symbols.empty()) << "nm listed nothing for " << Host::Module::DefaultPath();
+    std::vector<std::string> functions;
+    for (const auto& [type, name] : symbols) {
+        // Text symbols in any binding, and indirect functions.
+        if (std::string("TtWwi").find(type) != std::string::npos) {
+            functions.push_back(std::string(1, type) + " " + name);
+        }
+    }
+    EXPECT_THAT(functions, ::testing::ElementsAre("T Registrator"));
+}
+
+bool IsLoaded(const std::filesystem::path& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    dlclose(handle);
+    return true;
+}
+
+TEST(ModuleLifetime, LoadsRendersUnloadsAndLoadsAgain) {
+    const auto path = Host::Module::DefaultPath();
+    // Another test of this program may hold the module for the whole run; it cannot unload then.
+    const bool heldElsewhere = IsLoaded(path);
+    const Image input = Pattern(4, 3);
+    Image expected = input;
+    for (std::size_t i = 0; i < expected.rgba.size(); ++i) {
+        if (i % 4 != 3) {
+            expected.rgba[i] = static_cast<uint8_t>(255 - input.rgba[i]);
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        {
+            Host::Module module(path);
+            ASSERT_TRUE(IsLoaded(path));
+            ASSERT_NE(module.GetRegistry().Find("EffectInvert"), nullptr);
+            auto effect = module.Factory().CreateOneInputEffect("EffectInvert", Proc::ImplNames::OGL, nullptr);
+            boost::intrusive_ptr<Proc::IDataVideo> data = ToFrame(input);
+            // The application brings the frame to the GPU first.
+            const auto uploader = module.Factory().CreateOneInputEffect("FrameUploader", Proc::ImplNames::OGL, nullptr);
+            uploader->Process(data);
+            effect->Process(data);
+            EXPECT_TRUE(PixelsNear(Download(data), expected, 0)) << "round " << round;
+            effect.reset();
+        }
+        if (!heldElsewhere) {
+            EXPECT_FALSE(IsLoaded(path)) << "the module stayed in memory after round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Test

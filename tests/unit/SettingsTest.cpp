@@ -1,0 +1,194 @@
+// The settings mechanism: reading and refusing property trees, enumerations and colours, the round
+// trip, comparison and cloning, and an effect handed settings of another class.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Registry.h"
+#include "effects/color/SimpleColorEffects.h"
+#include "framework/EffectWrapper.h"
+#include "proc/Settings.h"
+
+namespace Kelpin::Proc {
+
+enum class TestMode : int32_t { First = 0, Second = 1, Fifth = 5 };
+constexpr std::array kTestModeNames{EnumName{TestMode::First, "first"}, EnumName{TestMode::Second, "second"},
+                                    EnumName{TestMode::Fifth, "fifth"}};
+constexpr auto EnumNames(TestMode /*unused*/) {
+    return std::span(kTestModeNames);
+}
+
+/// One field of every kind a settings class can hold.
+struct SettingsTestEverything : SettingsOf<SettingsTestEverything> {
+    static inline const std::string CLASS_ID = "TestEverything";
+
+    int32_t count = 3;
+    float amount = 0.5F;
+    uint32_t code = 1;
+    bool enabled = true;
+    TestMode mode = TestMode::First;
+    Color tint{10, 20, 30, 255};
+    std::string label = "plain";
+    std::array<float, 2> offset{0, 0};
+
+    static auto Fields() {
+        using S = SettingsTestEverything;
+        return std::tuple{Field{"count", &S::count, {0, 10}, "how many"},
+                          Field{"amount", &S::amount, {0, 1}, "how much"},
+                          Field{"code", &S::code, {1, 22}, "a code point"},
+                          Field{"enabled", &S::enabled, "on or off"},
+                          Field{"mode", &S::mode, "which way"},
+                          Field{"tint", &S::tint, "a colour"},
+                          Field{"label", &S::label, "a name"},
+                          Field{"offset", &S::offset, {-1, 1}, "where"}};
+    }
+};
+
+namespace {
+
+using ::testing::HasSubstr;
+
+SettingsTestEverything Read(const std::string& json, SettingsTestEverything settings = {}) {
+    settings.Deserialize(Core::Property::FromJsonText(json));
+    return settings;
+}
+
+TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    // Each refused key follows one that would be accepted, which must not be kept either.
+    const std::array cases{
+        Case{R"({"amount": 0.25, "size": 3})",
+             "TestEverything has no setting \"size\"; it has count, amount, code, enabled, mode, tint, label, offset"},
+        Case{R"({"amount": 0.25, "count": "three"})", "\"count\" accepts a whole number from 0 to 10, not \"three\""},
+        Case{R"({"amount": 0.25, "count": 2.5})", "\"count\" accepts a whole number from 0 to 10, not 2.5"},
+        Case{R"({"amount": 0.25, "count": 11})", "\"count\" accepts a whole number from 0 to 10, not 11"},
+        Case{R"({"amount": 0.25, "count": 1e20})", "\"count\" accepts a whole number from 0 to 10, not 1e+20"},
+        Case{R"({"count": 4, "amount": -0.5})", "\"amount\" accepts a number from 0 to 1, not -0.5"},
+        Case{R"({"amount": 0.25, "code": -1})", "\"code\" accepts a whole number from 1 to 22, not -1"},
+        Case{R"({"amount": 0.25, "code": 4294967297})", "\"code\" accepts a whole number from 1 to 22, not 4294967297"},
+        Case{R"({"amount": 0.25, "enabled": 1})", "\"enabled\" accepts true or false, not 1"},
+        Case{R"({"amount": 0.25, "mode": "sideways"})",
+             "\"mode\" accepts one of \"first\" (0) \"second\" (1) \"fifth\" (5), not \"sideways\""},
+        Case{R"({"amount": 0.25, "mode": 2})",
+             "\"mode\" accepts one of \"first\" (0) \"second\" (1) \"fifth\" (5), not 2"},
+        Case{R"({"amount": 0.25, "tint": "#12345"})",
+             "\"tint\" accepts a colour \"#rrggbb\" or \"#rrggbbaa\", not \"#12345\""},
+        Case{R"({"amount": 0.25, "tint": "#gg0000"})",
+             "\"tint\" accepts a colour \"#rrggbb\" or \"#rrggbbaa\", not \"#gg0000\""},
+        Case{R"({"amount": 0.25, "label": 7})", "\"label\" accepts a string, not 7"},
+        Case{R"({"amount": 0.25, "offset": [0.5]})", "\"offset\" accepts a list of 2 numbers from -1 to 1, not [0.5]"},
+        Case{R"({"amount": 0.25, "offset": [0.5, 2]})",
+             "\"offset\" accepts a list of 2 numbers from -1 to 1, not [0.5,2]"},
+        Case{R"([1, 2])", "TestEverything settings must be an object of keys and values"},
+    };
+    const SettingsTestEverything original;
+    for (const auto& item : cases) {
+        SettingsTestEverything settings;
+        try {
+            settings.Deserialize(Core::Property::FromJsonText(item.json));
+            ADD_FAILURE() << item.json << " was accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()), item.message) << item.json;
+        }
+        EXPECT_TRUE(settings.IsEqualTo(original)) << item.json << " changed the settings";
+    }
+}
+
+TEST(Settings, EnumerationsReadByNameOrNumberAndWriteTheirName) {
+    EXPECT_EQ(Read(R"({"mode": "fifth"})").mode, TestMode::Fifth);
+    EXPECT_EQ(Read(R"({"mode": 5})").mode, TestMode::Fifth);
+    EXPECT_EQ(Read(R"({"mode": 1})").mode, TestMode::Second);
+    SettingsTestEverything settings;
+    settings.mode = TestMode::Second;
+    EXPECT_EQ(settings.Serialize().GetChild("mode").Get<std::string>(), "second");
+}
+
+TEST(Settings, ColoursReadWithOrWithoutAlphaAndWriteAllFourChannels) {
+    EXPECT_EQ(Read(R"({"tint": "#0a1B2c"})").tint, (Color{10, 27, 44, 255}));
+    EXPECT_EQ(Read(R"({"tint": "#0A1b2C80"})").tint, (Color{10, 27, 44, 128}));
+    SettingsTestEverything settings;
+    settings.tint = {255, 0, 128, 7};
+    EXPECT_EQ(settings.Serialize().GetChild("tint").Get<std::string>(), "#ff008007");
+}
+
+TEST(Settings, ReadingTakesOnlyTheKeysGivenAndAcceptsTheEndsOfRanges) {
+    const auto settings = Read(R"({"count": 10, "amount": 0, "offset": [-1, 1]})");
+    EXPECT_EQ(settings.count, 10);
+    EXPECT_EQ(settings.amount, 0.0F);
+    EXPECT_EQ(settings.offset, (std::array<float, 2>{-1, 1}));
+    EXPECT_EQ(settings.label, "plain");
+    EXPECT_EQ(settings.code, 1U);
+    // Null is no change at all.
+    EXPECT_TRUE(Read("null").IsEqualTo(SettingsTestEverything{}));
+}
+
+SettingsTestEverything Unusual() {
+    SettingsTestEverything settings;
+    settings.count = 7;
+    settings.amount = 0.125F;
+    settings.code = 16;
+    settings.enabled = false;
+    settings.mode = TestMode::Fifth;
+    settings.tint = {1, 2, 3, 4};
+    settings.label = "odd \"quoted\" name";
+    settings.offset = {-0.75F, 0.5F};
+    return settings;
+}
+
+TEST(Settings, SerializeThenDeserializeGivesTheSameSettingsAlsoThroughJsonText) {
+    const SettingsTestEverything written = Unusual();
+    SettingsTestEverything direct;
+    direct.Deserialize(written.Serialize());
+    EXPECT_TRUE(direct.IsEqualTo(written));
+    SettingsTestEverything throughText;
+    throughText.Deserialize(Core::Property::FromJsonText(written.Serialize().ToJsonText()));
+    EXPECT_TRUE(throughText.IsEqualTo(written));
+    EXPECT_EQ(throughText.Serialize(), written.Serialize());
+}
+
+TEST(Settings, IsEqualToComparesEveryFieldAndTheClass) {
+    const SettingsTestEverything base;
+    EXPECT_TRUE(base.IsEqualTo(SettingsTestEverything{}));
+    const std::vector<std::function<void(SettingsTestEverything&)>> changes{
+        [](auto& s) { s.count = 4; },       [](auto& s) { s.amount = 0.75F; },          [](auto& s) { s.code = 2; },
+        [](auto& s) { s.enabled = false; }, [](auto& s) { s.mode = TestMode::Second; }, [](auto& s) { s.tint.a = 0; },
+        [](auto& s) { s.label = "other"; }, [](auto& s) { s.offset[1] = 0.5F; },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SettingsTestEverything changed;
+        changes[i](changed);
+        EXPECT_FALSE(base.IsEqualTo(changed)) << "change " << i;
+        EXPECT_FALSE(changed.IsEqualTo(base)) << "change " << i;
+    }
+    EXPECT_FALSE(SettingsEffectInvert{}.IsEqualTo(SettingsEffectPosterize{}));
+}
+
+TEST(Settings, CloneIsAnIndependentCopyOfTheSameClass) {
+    SettingsTestEverything original = Unusual();
+    const std::unique_ptr<Settings> clone = original.Clone();
+    EXPECT_EQ(clone->GetClassId(), "TestEverything");
+    EXPECT_NE(dynamic_cast<SettingsTestEverything*>(clone.get()), nullptr);
+    EXPECT_TRUE(clone->IsEqualTo(original));
+    original.label = "changed afterwards";
+    EXPECT_FALSE(clone->IsEqualTo(original));
+    EXPECT_EQ(dynamic_cast<SettingsTestEverything&>(*clone).label, "odd \"quoted\" name");
+}
+
+TEST(Settings, AnEffectRefusesSettingsOfAnotherClassAndBadPropertiesAndKeepsItsOwn) {
+    const auto effect = MakeOneInputWrapper(nullptr, std::make_shared<Ogl::EffectInvert>());
+    SettingsEffectInvert mine;
+    mine.intensity = 0.25F;
+    effect->SetSettings(mine);
+    EXPECT_THROW(effect->SetSettings(SettingsEffectPosterize{}), std::bad_cast);
+    EXPECT_TRUE(effect->GetSettings().IsEqualTo(mine));
+    EXPECT_THROW(effect->SetSettings(Core::Property::FromJsonText(R"({"intensity": 2})")), std::invalid_argument);
+    EXPECT_TRUE(effect->GetSettings().IsEqualTo(mine));
+    effect->SetSettings(Core::Property::FromJsonText(R"({"intensity": 0.75})"));
+    EXPECT_EQ(dynamic_cast<const SettingsEffectInvert&>(effect->GetSettings()).intensity, 0.75F);
+    EXPECT_EQ(effect->GetSettingsProperty().ToJsonText(), R"({"intensity":0.75})");
+}
+
+}  // namespace
+}  // namespace Kelpin::Proc

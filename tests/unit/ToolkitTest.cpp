@@ -1,0 +1,429 @@
+// The GL toolkit: how tasks fail and stay apart, Frame::Draw, the prelude's mix, shader build
+// failures and the texture pool.
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GlTestSupport.h"
+#include "TestHost.h"
+#include "ogl/EnableState.h"
+#include "ogl/Frame.h"
+#include "ogl/Texture.h"
+
+namespace Kelpin::Test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr int kWidth = 5;
+constexpr int kHeight = 3;
+
+/// A frame of one colour made by a task.
+Ogl::DataVideoPtr Filled(const std::array<float, 4>& color, int width = kWidth, int height = kHeight) {
+    return MakeFrameByTask(width, height, PixFmt::RGBA, [color](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+        storage.FBO().Attach(target.GetFirstTexture());
+        glClearColor(color[0], color[1], color[2], color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+}
+
+Image Solid(const std::array<float, 4>& color, int width = kWidth, int height = kHeight) {
+    return Pattern(width, height).Map([&](const std::array<double, 4>&) {
+        return std::array<double, 4>{color[0], color[1], color[2], color[3]};
+    });
+}
+
+std::string FailureOf(const Ogl::DataVideoPtr& frame) {
+    try {
+        frame->Wait();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+TEST(TaskFailure, ThrowingTaskFailsItsFrameOnTheReadersThreadAndTheNextFrameRenders) {
+    const auto broken = MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA, [](Ogl::Frame&, const Ogl::ShaderStorage&) {
+        throw std::runtime_error("the picture is broken");
+    });
+    EXPECT_THROW(broken->Wait(), std::runtime_error);
+    EXPECT_EQ(FailureOf(broken), "the picture is broken");
+    // Every reader sees the same failure on its own thread, through the download as well.
+    std::string otherReader;
+    std::thread([&] { otherReader = FailureOf(broken); }).join();
+    EXPECT_EQ(otherReader, "the picture is broken");
+    EXPECT_THROW(broken->DownloadRGBA8(), std::runtime_error);
+
+    constexpr std::array<float, 4> kColor{0.2F, 0.4F, 0.6F, 0.8F};
+    EXPECT_TRUE(PixelsNear(Download(Filled(kColor)), Solid(kColor)));
+}
+
+TEST(TaskFailure, FrameDependingOnAFailedFrameFailsWithoutRunningItsTask) {
+    const auto broken = MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA, [](Ogl::Frame&, const Ogl::ShaderStorage&) {
+        throw std::invalid_argument("input lost");
+    });
+    bool dependentRan = false;
+    const auto dependent = MakeFrameByTask(
+        kWidth, kHeight, PixFmt::RGBA, [&](Ogl::Frame&, const Ogl::ShaderStorage&) { dependentRan = true; }, {broken});
+    // And one step further down the chain.
+    const auto grandchild =
+        MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA, [](Ogl::Frame&, const Ogl::ShaderStorage&) {}, {dependent});
+    EXPECT_EQ(FailureOf(grandchild), "input lost");
+    EXPECT_EQ(FailureOf(dependent), "input lost");
+    EXPECT_FALSE(dependentRan);
+}
+
+TEST(TaskFailure, UploadOfTheWrongByteCountFailsTheFrame) {
+    const auto frame = Ogl::DataVideoOGL::Upload(Conf::ColorSpace::BT709, PixFmt::RGBA, {2, 2, 1, 1}, {1, 2, 3});
+    EXPECT_EQ(FailureOf(frame), "A 2x2 frame needs 16 bytes, not 3");
+}
+
+TEST(TaskFailure, TaskLeavingAGlErrorFailsItsFrameAndTheErrorDoesNotReachTheNextTask) {
+    constexpr GLenum kNoSuchCapability = 0xFFFF;
+    const auto broken = MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                                        [](Ogl::Frame&, const Ogl::ShaderStorage&) { glEnable(kNoSuchCapability); });
+    EXPECT_EQ(FailureOf(broken), "FunctionTask left GL error 0x500");
+
+    GLenum errorSeenByNext = GL_NO_ERROR;
+    RunAsTask([&](const Ogl::ShaderStorage&) { errorSeenByNext = glGetError(); });
+    EXPECT_EQ(errorSeenByNext, static_cast<GLenum>(GL_NO_ERROR));
+}
+
+/// What a task finds when it starts.
+struct GlState {
+    bool blend = false;
+    bool cull = false;
+    GLint blendSource = 0;
+    GLint blendDestination = 0;
+    std::array<GLint, 4> viewport{};
+    Ogl::Texture::Params params;
+    GLint minFilter = 0;
+    GLint wrapS = 0;
+
+    bool operator==(const GlState&) const = default;
+};
+
+GlState ReadState(const Ogl::Texture& texture) {
+    GlState state;
+    state.blend = glIsEnabled(GL_BLEND) == GL_TRUE;
+    state.cull = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &state.blendSource);
+    glGetIntegerv(GL_BLEND_DST_RGB, &state.blendDestination);
+    glGetIntegerv(GL_VIEWPORT, state.viewport.data());
+    state.params = texture.GetParams();
+    glGetTextureParameteriv(texture.Id(), GL_TEXTURE_MIN_FILTER, &state.minFilter);
+    glGetTextureParameteriv(texture.Id(), GL_TEXTURE_WRAP_S, &state.wrapS);
+    return state;
+}
+
+TEST(TaskIsolation, BlendCullingViewportAndTextureTweaksEndWithTheTask) {
+    const auto input = Upload(Pattern(kWidth, kHeight));
+    // A draw into a frame of another size, so that a viewport left behind would show.
+    Filled({0, 0, 0, 1}, kWidth + 2, kHeight + 4)->Wait();
+    GlState before;
+    MakeFrameByTask(
+        kWidth, kHeight, PixFmt::RGBA,
+        [&](Ogl::Frame&, const Ogl::ShaderStorage&) { before = ReadState(input->FrameData()->GetFirstTexture()); },
+        {input})
+        ->Wait();
+
+    const auto messy =
+        MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                        [&](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+                            storage.FBO().Attach(target.GetFirstTexture());
+                            glEnable(GL_BLEND);
+                            glBlendFunc(GL_ONE, GL_ONE);
+                            glEnable(GL_CULL_FACE);
+                            glViewport(1, 2, 3, 4);
+                            input->FrameData()->GetFirstTexture().Tweak({GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT});
+                        },
+                        {input});
+    GlState after;
+    MakeFrameByTask(
+        kWidth, kHeight, PixFmt::RGBA,
+        [&](Ogl::Frame&, const Ogl::ShaderStorage&) { after = ReadState(input->FrameData()->GetFirstTexture()); },
+        {messy})
+        ->Wait();
+
+    EXPECT_FALSE(before.blend);
+    EXPECT_FALSE(before.cull);
+    EXPECT_EQ(before.params, Ogl::Texture::Params{});
+    EXPECT_EQ(before.minFilter, GL_LINEAR);
+    EXPECT_EQ(before.wrapS, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(after.blend, before.blend);
+    EXPECT_EQ(after.cull, before.cull);
+    EXPECT_EQ(after.blendSource, before.blendSource);
+    EXPECT_EQ(after.blendDestination, before.blendDestination);
+    EXPECT_EQ(after.viewport, before.viewport);
+    EXPECT_EQ(after.params, before.params);
+    EXPECT_EQ(after.minFilter, before.minFilter);
+    EXPECT_EQ(after.wrapS, before.wrapS);
+}
+
+/// target x (1 - o) + picture x o, in every channel.
+Image Blend(const Image& target, const Image& picture, double opacity) {
+    Image expected = target;
+    for (std::size_t i = 0; i < expected.rgba.size(); ++i) {
+        expected.rgba[i] = ToByte((target.rgba[i] * (1 - opacity) + picture.rgba[i] * opacity) / 255.0);
+    }
+    return expected;
+}
+
+TEST(FrameDraw, WithOpacityBlendsAllFourChannelsAndDrawsNothingAtZero) {
+    const Image below = Pattern(kWidth, kHeight, 1);
+    const Image above = Pattern(kWidth, kHeight, 2);
+    const auto belowFrame = Upload(below);
+    const auto aboveFrame = Upload(above);
+    for (const float opacity : {0.0F, 0.25F, 0.6F, 1.0F}) {
+        const auto result = MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                                            [&](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+                                                storage.FBO().Attach(target.GetFirstTexture());
+                                                belowFrame->FrameData()->Draw(storage.Quad(), storage);
+                                                aboveFrame->FrameData()->Draw(storage.Quad(), storage, opacity);
+                                            },
+                                            {belowFrame, aboveFrame});
+        const Image expected = opacity == 0 ? below : Blend(below, above, opacity);
+        EXPECT_TRUE(PixelsNear(Download(result), expected, opacity == 0 ? 0 : 1)) << "opacity " << opacity;
+    }
+}
+
+TEST(FrameDraw, WithoutOpacityKeepsTheCallersBlendState) {
+    const Image below = Pattern(kWidth, kHeight, 1);
+    const Image above = Pattern(kWidth, kHeight, 2);
+    const auto belowFrame = Upload(below);
+    const auto aboveFrame = Upload(above);
+    const auto result = MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                                        [&](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+                                            storage.FBO().Attach(target.GetFirstTexture());
+                                            belowFrame->FrameData()->Draw(storage.Quad(), storage);
+                                            const Ogl::EnableState blend(GL_BLEND);
+                                            glBlendFunc(GL_ONE, GL_ONE);
+                                            aboveFrame->FrameData()->Draw(storage.Quad(), storage);
+                                        },
+                                        {belowFrame, aboveFrame});
+    Image sum = below;
+    for (std::size_t i = 0; i < sum.rgba.size(); ++i) {
+        sum.rgba[i] = ToByte((below.rgba[i] + above.rgba[i]) / 255.0);
+    }
+    EXPECT_TRUE(PixelsNear(Download(result), sum, 0));
+}
+
+TEST(FrameDraw, WithOpacityHandsTheCallersBlendStateBack) {
+    const auto picture = Upload(Pattern(kWidth, kHeight));
+    struct Blend {
+        bool enabled;
+        GLint source;
+        GLint destination;
+        GLint equation;
+        std::array<GLfloat, 4> color;
+    };
+    auto read = [] {
+        Blend blend{glIsEnabled(GL_BLEND) == GL_TRUE, 0, 0, 0, {}};
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend.source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend.destination);
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &blend.equation);
+        glGetFloatv(GL_BLEND_COLOR, blend.color.data());
+        return blend;
+    };
+    Blend callers{};
+    Blend afterDraw{};
+    MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                    [&](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+                        storage.FBO().Attach(target.GetFirstTexture());
+                        glEnable(GL_BLEND);
+                        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+                        glBlendColor(0.1F, 0.2F, 0.3F, 0.4F);
+                        callers = read();
+                        picture->FrameData()->Draw(storage.Quad(), storage, 0.5F);
+                        afterDraw = read();
+                    },
+                    {picture})
+        ->Wait();
+    EXPECT_EQ(afterDraw.enabled, callers.enabled);
+    EXPECT_EQ(afterDraw.source, callers.source);
+    EXPECT_EQ(afterDraw.destination, callers.destination);
+    EXPECT_EQ(afterDraw.equation, callers.equation);
+    EXPECT_EQ(afterDraw.color, callers.color);
+}
+
+TEST(TextureBinding, UseOfMinusOneBindsUnitZeroAndTweakDisturbsNoBinding) {
+    const auto first = Upload(Pattern(kWidth, kHeight, 1));
+    const auto second = Upload(Pattern(kWidth, kHeight, 2));
+    GLint boundAfterUse = 0;
+    GLint boundAfterTweak = 0;
+    GLint activeAfterTweak = 0;
+    MakeFrameByTask(kWidth, kHeight, PixFmt::RGBA,
+                    [&](Ogl::Frame&, const Ogl::ShaderStorage&) {
+                        glActiveTexture(GL_TEXTURE0);
+                        first->FrameData()->GetFirstTexture().Use(-1);
+                        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundAfterUse);
+                        second->FrameData()->GetFirstTexture().Tweak(Ogl::Texture::Params::Nearest());
+                        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundAfterTweak);
+                        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeAfterTweak);
+                    },
+                    {first, second})
+        ->Wait();
+    const auto firstId = static_cast<GLint>(first->FrameData()->GetFirstTexture().Id());
+    EXPECT_EQ(boundAfterUse, firstId);
+    EXPECT_EQ(boundAfterTweak, firstId);
+    EXPECT_EQ(activeAfterTweak, GL_TEXTURE0);
+}
+
+/// kelpin_mixRGBA_(a, b, t) as the GPU computes it, at float precision.
+std::array<float, 4> MixOnGpu(const glm::vec4& a, const glm::vec4& b, float t) {
+    static const Ogl::ShaderSources program{"Test_MixRGBA", Ogl::VShader::Id::FullFrame, std::string(R"glsl(
+uniform vec4 a;
+uniform vec4 b;
+uniform float t;
+
+void main() {
+    gl_FragColor = kelpin_mixRGBA_(a, b, t);
+}
+)glsl"),
+                                            "ToolkitTest"};
+    std::array<float, 4> result{};
+    RunAsTask([&](const Ogl::ShaderStorage& storage) {
+        const auto target = Ogl::Texture::Create(1, 1, GL_RGBA32F);
+        storage.FBO().Attach(*target);
+        const Ogl::ShaderProgram& shader = storage.MakeShader(program);
+        shader.Uniform("a", a);
+        shader.Uniform("b", b);
+        shader.Uniform("t", t);
+        storage.Quad().Activate();
+        storage.Quad().Draw(shader);
+        const auto pixels = target->DownloadRGBAFloat();
+        std::copy(pixels.begin(), pixels.end(), result.begin());
+    });
+    return result;
+}
+
+std::array<float, 4> AsArray(const glm::vec4& value) {
+    return {value.r, value.g, value.b, value.a};
+}
+
+TEST(MixRGBA, IsExactlyAAtZeroAndBAtOne) {
+    const std::array<std::pair<glm::vec4, glm::vec4>, 4> pairs{{
+        {{0.1F, 0.7F, 0.3F, 0.3F}, {0.9F, 0.2F, 0.55F, 0.7F}},
+        {{0.123F, 0.456F, 0.789F, 0.77F}, {0.0F, 1.0F, 0.5F, 1.0F}},
+        {{0.333F, 0.111F, 0.999F, 0.0F}, {0.25F, 0.75F, 0.6F, 0.1F}},
+        {{0.7F, 0.3F, 0.2F, 0.13F}, {0.3F, 0.6F, 0.9F, 0.0F}},
+    }};
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(MixOnGpu(a, b, 0), AsArray(a));
+        EXPECT_EQ(MixOnGpu(a, b, 1), AsArray(b));
+    }
+}
+
+TEST(MixRGBA, IsAPlainMixForEqualAlphasAndATransparentPixelLendsNoColour) {
+    constexpr float kTolerance = 1e-5F;
+    const glm::vec4 a{0.1F, 0.7F, 0.3F, 0.6F};
+    const glm::vec4 b{0.9F, 0.2F, 0.5F, 0.6F};
+    for (const float t : {0.25F, 0.5F, 0.8F}) {
+        const auto mixed = MixOnGpu(a, b, t);
+        const glm::vec4 plain = glm::mix(a, b, t);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(mixed[c], plain[c], kTolerance) << "t " << t << " channel " << c;
+        }
+
+        const glm::vec4 clear{1.0F, 0.0F, 1.0F, 0.0F};
+        const auto overClear = MixOnGpu(clear, b, t);
+        const auto underClear = MixOnGpu(a, clear, t);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(overClear[c], b[c], kTolerance) << "t " << t << " channel " << c;
+            EXPECT_NEAR(underClear[c], a[c], kTolerance) << "t " << t << " channel " << c;
+        }
+        EXPECT_NEAR(overClear[3], b.a * t, kTolerance);
+        EXPECT_NEAR(underClear[3], a.a * (1 - t), kTolerance);
+    }
+}
+
+TEST(ShaderBuild, FailureNamesTheProgramAndGivesTheDriversLogAtTheProgramsOwnLine) {
+    struct Case {
+        const char* name;
+        std::variant<Ogl::VShader::Id, std::string> vertex;
+        std::string fragment;
+        const char* stage;
+    };
+    // The undeclared name sits on line 3 of each broken text.
+    const std::string brokenVertex =
+        "attribute vec4 vbo_xy_uv;\nvoid main() {\n    gl_Position = undeclaredInVertex;\n}\n";
+    const std::string brokenFragment =
+        "void main() {\n    vec4 color = vec4(1.0);\n    gl_FragColor = undeclaredInFragment;\n}\n";
+    const std::string fine = "void main() {\n    gl_FragColor = vec4(1.0);\n}\n";
+    const std::array cases{
+        Case{"Test_BrokenFragment", Ogl::VShader::Id::FullFrame, brokenFragment, "fragment"},
+        Case{"Test_BrokenVertex", brokenVertex, fine, "vertex"},
+    };
+    for (const auto& item : cases) {
+        std::string message;
+        try {
+            RunAsTask([&](const Ogl::ShaderStorage& storage) {
+                storage.MakeShader(Ogl::ShaderSources{item.name, item.vertex, item.fragment, "ToolkitTest"});
+            });
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+        EXPECT_THAT(message, StartsWith(fmt::format("Program \"{}\": the {} shader does not compile:\n", item.name,
+                                                    item.stage)));
+        const std::string undeclared =
+            item.stage == std::string("vertex") ? "undeclaredInVertex" : "undeclaredInFragment";
+        EXPECT_THAT(message, HasSubstr(undeclared));
+        EXPECT_THAT(message, HasSubstr("0:3(")) << "the log should count the program's own lines";
+    }
+    // A failed build keeps nothing, and the same name still builds once its text is sound.
+    bool built = false;
+    RunAsTask([&](const Ogl::ShaderStorage& storage) {
+        EXPECT_FALSE(storage.HasShader("Test_BrokenVertex"));
+        built =
+            storage.MakeShader(Ogl::ShaderSources{"Test_BrokenVertex", Ogl::VShader::Id::FullFrame, fine, ""}).Id() !=
+            0;
+    });
+    EXPECT_TRUE(built);
+}
+
+std::size_t LiveTextures() {
+    std::size_t live = 0;
+    RunAsTask([&](const Ogl::ShaderStorage&) { live = Ogl::OglManager::GetInstance().Pool().LiveCount(); });
+    return live;
+}
+
+TEST(TexturePool, ReusesTexturesAndCountsEveryOneBack) {
+    Ogl::OglManager::GetInstance().Finish();
+    const std::size_t start = LiveTextures();
+    // An unusual size, so that the pool has no other texture of that shape to hand out.
+    constexpr int kOddWidth = 13;
+    constexpr int kOddHeight = 7;
+    GLuint firstId = 0;
+    {
+        auto frame = Upload(Pattern(kOddWidth, kOddHeight));
+        frame->Wait();
+        firstId = frame->FrameData()->GetFirstTexture().Id();
+        std::vector<Ogl::DataVideoPtr> more;
+        for (int i = 0; i < 4; ++i) {
+            more.push_back(Upload(Pattern(kWidth + i, kHeight)));
+        }
+        for (const auto& other : more) {
+            other->Wait();
+        }
+        EXPECT_EQ(LiveTextures(), start + 5);
+    }
+    // The frames were let go on this thread; their textures go back on the OpenGL thread.
+    Ogl::OglManager::GetInstance().Finish();
+    EXPECT_EQ(LiveTextures(), start);
+
+    auto again = Upload(Pattern(kOddWidth, kOddHeight));
+    again->Wait();
+    EXPECT_EQ(again->FrameData()->GetFirstTexture().Id(), firstId);
+    again.reset();
+    Ogl::OglManager::GetInstance().Finish();
+    EXPECT_EQ(LiveTextures(), start);
+}
+
+}  // namespace
+}  // namespace Kelpin::Test
