@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "foundation/Exception.h"
+#include "proc/ImageHandler.h"
 
 namespace Kelpin::Host {
 
@@ -74,6 +75,7 @@ std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect
     const auto example = FindExampleSettings(effect.GetRegistration().classId);
     if (example) {
         try {
+            const Proc::ImageFolderScope pictures(example->parent_path().string());
             effect.Effect().SetSettings(ReadSettingsFile(*example));
         } catch (const std::invalid_argument& error) {
             throw std::runtime_error(fmt::format("{}: {}", example->string(), DescribeException(error)));
