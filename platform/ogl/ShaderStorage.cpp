@@ -49,16 +49,6 @@ void main() {
 )glsl"),
                          "ShaderStorage"};
 
-const ShaderSources kMeshTexture{"Builtin_MeshTexture", VShader::Id::FullFrame, std::string(R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-
-void main() {
-    gl_FragColor = texture2D(tex, TexCoord0);
-}
-)glsl"),
-                                 "ShaderStorage"};
-
 // Each output pixel averages the input pixels it covers; `amount` is the output size and
 // `tile_av_size` the input pixels an output pixel covers in each direction.
 const ShaderSources kAreaAverage{"Builtin_AreaAverage", VShader::Id::FullFrame, std::string(R"glsl(
@@ -101,7 +91,8 @@ const ShaderSources& BuiltinSources(BuiltinProgram program) {
         case BuiltinProgram::Mix:
             return kMix;
         case BuiltinProgram::MeshTexture:
-            return kMeshTexture;
+            // A packed mesh has the full-frame quad's vertex layout, so the copy draws it.
+            return kCopy;
         case BuiltinProgram::AreaAverage:
             return kAreaAverage;
     }
