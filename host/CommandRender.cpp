@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "Rendering.h"
+#include "proc/ImageHandler.h"
 
 namespace Kelpin::Host {
 
@@ -16,6 +17,7 @@ int RunRender(Module& module, const RenderOptions& options) {
         throw UsageError(error.what());
     }
     if (options.settings) {
+        const Proc::ImageFolderScope pictures(SettingsFolder(*options.settings));
         effect.Effect().SetSettings(ParseSettingsArgument(*options.settings));
     }
     const Conf::ColorSpace colorSpace = ParseColorSpace(options.colorSpace);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "foundation/Exception.h"
+#include "proc/ImageHandler.h"
 
 namespace Kelpin::Host {
 
@@ -76,6 +77,7 @@ std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect
     const auto example = FindExampleSettings(effect.GetRegistration().classId);
     if (example) {
         try {
+            const Proc::ImageFolderScope pictures(example->parent_path().string());
             effect.Effect().SetSettings(ReadSettingsFile(*example));
         } catch (const std::invalid_argument& error) {
             throw std::runtime_error(fmt::format("{}: {}", example->string(), DescribeException(error)));
@@ -83,32 +85,6 @@ std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect
     }
     return example;
 }
-
-namespace {
-
-/// Pictures in a settings file are named relative to the file: each relative path of a PNG that
-/// exists beside the file becomes that file's path.
-void ResolvePictures(Core::Property::Json& value, const std::filesystem::path& folder) {
-    if (value.is_structured()) {
-        for (auto& element : value) {
-            ResolvePictures(element, folder);
-        }
-        return;
-    }
-    if (!value.is_string()) {
-        return;
-    }
-    const std::filesystem::path named(value.get<std::string>());
-    std::string extension = named.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::error_code error;
-    if (extension == ".png" && named.is_relative() && std::filesystem::is_regular_file(folder / named, error)) {
-        value = (folder / named).string();
-    }
-}
-
-}  // namespace
 
 Core::Property ReadSettingsFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -118,7 +94,6 @@ Core::Property ReadSettingsFile(const std::filesystem::path& path) {
     }
     try {
         Core::Property settings = Core::Property::FromJsonText(text.str());
-        ResolvePictures(settings.AsJson(), path.parent_path());
         return settings;
     } catch (const Core::Property::Json::parse_error& error) {
         throw std::runtime_error(fmt::format("{} is not valid JSON: {}", path.string(), JsonErrorText(error)));

@@ -321,4 +321,12 @@ Core::Property ParseSettingsArgument(const std::string& text) {
     return ReadSettingsFile(text);
 }
 
+std::string SettingsFolder(const std::string& text) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(text, error)) {
+        return {};
+    }
+    return std::filesystem::path(text).parent_path().string();
+}
+
 }  // namespace Kelpin::Host

@@ -13,6 +13,7 @@
 #include "effects/color/TableEffects.h"
 #include "effects/compositing/AlphaEffects.h"
 #include "effects/compositing/EffectColorBlender.h"
+#include "effects/filters/EffectBokehBlur.h"
 #include "effects/filters/EffectGaussianBlur.h"
 #include "effects/filters/EffectMask.h"
 #include "effects/filters/FilterEffects.h"
@@ -171,6 +172,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectISF, EffectISF>(),
         OneInput<SettingsEffectCrop, EffectCrop>(),
         OneInput<SettingsEffectDenoiseNLM, EffectDenoiseNLM>(),
+        OneInput<SettingsEffectBokehBlur, EffectBokehBlur>(),
         OneInput<SettingsEffectFlyingObjects, EffectFlyingObjects>(),
         OneInput<SettingsEffectRetroArtefacts, EffectRetroArtefacts>(),
         OneInputMadeBy<SettingsResizer>(&MakeResizer),

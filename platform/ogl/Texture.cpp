@@ -22,6 +22,7 @@ std::size_t BytesPerPixel(GLenum internalFormat) {
         case GL_RG16F:
             return 4;
         case GL_RGBA16F:
+        case GL_RG32F:
             return 8;
         case GL_RGBA32F:
             return 16;
@@ -37,6 +38,7 @@ int ComponentsPerPixel(GLenum internalFormat) {
             return 1;
         case GL_RG8:
         case GL_RG16F:
+        case GL_RG32F:
             return 2;
         case GL_RGB8:
             return 3;

@@ -2,9 +2,30 @@
 
 #include <png.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace Kelpin::Proc {
+namespace {
+
+thread_local std::string imageFolder;
+
+}  // namespace
+
+ImageFolderScope::ImageFolderScope(std::string folder) : previous_(std::exchange(imageFolder, std::move(folder))) {}
+
+ImageFolderScope::~ImageFolderScope() {
+    imageFolder = std::move(previous_);
+}
+
+std::string ImageFolderScope::Resolve(const std::string& path) {
+    const std::filesystem::path given(path);
+    if (imageFolder.empty() || given.is_absolute()) {
+        return path;
+    }
+    return (std::filesystem::path(imageFolder) / given).string();
+}
 
 std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& path) {
     png_image image{};

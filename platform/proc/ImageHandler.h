@@ -31,6 +31,21 @@ struct ImageHandler {
 
 using ImagePtr = std::shared_ptr<const ImageHandler>;
 
+/// While one lives, relative picture paths read on its thread count from `folder`, so that a
+/// settings file can name its pictures relative to itself. An empty folder leaves them as given.
+class ImageFolderScope {
+public:
+    explicit ImageFolderScope(std::string folder);
+    ~ImageFolderScope();
+    ImageFolderScope(const ImageFolderScope&) = delete;
+    ImageFolderScope& operator=(const ImageFolderScope&) = delete;
+
+    static std::string Resolve(const std::string& path);
+
+private:
+    std::string previous_;
+};
+
 /// An image field: null for none, or the path of a PNG file.
 template <>
 struct ValueTraits<ImagePtr> {
@@ -49,7 +64,7 @@ struct ValueTraits<ImagePtr> {
         if (!json.is_string()) {
             return std::nullopt;
         }
-        return ImageHandler::ReadPng(json.get<std::string>());
+        return ImageHandler::ReadPng(ImageFolderScope::Resolve(json.get<std::string>()));
     }
     static std::string Accepts() { return "the path of a PNG file, or null"; }
 };

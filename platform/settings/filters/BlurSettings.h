@@ -1,10 +1,12 @@
 #pragma once
-// Settings of the blurs: Gaussian, motion and tilt-shift.
+// Settings of the blurs: Gaussian, motion, tilt-shift and bokeh.
 
 #include <array>
 #include <string>
 #include <tuple>
+#include <utility>
 
+#include "proc/ImageHandler.h"
 #include "proc/Settings.h"
 
 namespace Kelpin::Proc {
@@ -80,6 +82,44 @@ struct SettingsEffectTiltShiftZep : SettingsOf<SettingsEffectTiltShiftZep> {
                   &S::blurStrength,
                   {0, 4},
                   "blur outside the band: 1 is a radius of 5% of the longer side"}};
+    }
+};
+
+/// Out-of-focus lens blur: highlights are boosted, then the frame is spread into the shape of an
+/// aperture picture, and the sharp frame is mixed back by the strength.
+struct SettingsEffectBokehBlur : SettingsOf<SettingsEffectBokehBlur> {
+    static inline const std::string CLASS_ID = "EffectBokehBlur";
+
+    double size = 0.05;
+    double highlightGain = 3;
+    double highlightThreshold = 0.1;
+    ImagePtr image;
+    float intensity = 1;
+
+    const ImagePtr& GetImage() const { return image; }
+    void SetImage(ImagePtr kernel) { image = std::move(kernel); }
+
+    /// Without an aperture picture there is nothing to spread the frame into.
+    bool IsEmpty() const override { return !image || !image->IsValid(); }
+    static auto Fields() {
+        using S = SettingsEffectBokehBlur;
+        return std::tuple{
+            Field{"size",
+                  &S::size,
+                  {0, 1},
+                  "width of the blur shape at full strength, as a share of the frame's shorter side"},
+            Field{"highlightGain", &S::highlightGain, {0, 20}, "how much brighter highlights shine through the blur"},
+            Field{"highlightThreshold",
+                  &S::highlightThreshold,
+                  {0, 1},
+                  "how much brighter than its surroundings a pixel must be to count as a highlight"},
+            Field<S, ImagePtr>{"image", &S::image,
+                               "the aperture: a picture whose red channel is the blur shape as it appears, light on "
+                               "black; null for none, which leaves the frame unchanged"},
+            Field{"intensity",
+                  &S::intensity,
+                  {0, 1},
+                  "strength: scales the blur shape, and 0 shows the sharp frame, 1 the blur alone"}};
     }
 };
 
