@@ -16,6 +16,7 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/composite/CompositeTransitions.h"
 #include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
@@ -24,6 +25,7 @@
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
 #include "transitions/smear/SmearTransitions.h"
+#include "transitions/sweep/SweepTransitions.h"
 #include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
@@ -166,8 +168,10 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionZoomBlur, TransitionZoomBlur>(),
         TwoInput<SettingsTransitionSmear, TransitionSmear>(),
+        TwoInput<SettingsTransitionBlur, TransitionBlur>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionFadeInFadeOut, TransitionFadeInFadeOut>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
         TwoInput<SettingsTransitionCube, TransitionCube>(),
@@ -184,7 +188,11 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionPuzzle, TransitionPuzzle>(),
         TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
+        TwoInput<SettingsTransitionGlitch, TransitionGlitch>(),
+        TwoInput<SettingsTransitionModifiedMotionSpin, TransitionModifiedMotionSpin>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsTransitionWhipe, TransitionWhipe>(),
+        TwoInput<SettingsTransitionSlice, TransitionSlice>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),
     };
