@@ -16,6 +16,7 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/chain/TransitionWithEffects.h"
 #include "transitions/composite/CompositeTransitions.h"
 #include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mesh3d/MeshTransitions.h"
@@ -145,6 +146,7 @@ const std::vector<Registration>& Registrations() {
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
+        TwoInputMadeBy<SettingsTransitionWithEffects>(&MakeTransitionWithEffects),
         OneInput<SettingsEffectShiftUV, EffectShiftUV>(),
         OneInput<SettingsEffectShiftLuma, EffectShiftLuma>(),
         OneInput<SettingsEffectColorBalance, EffectColorBalance>(),
