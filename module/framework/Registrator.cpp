@@ -25,6 +25,8 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/chain/TransitionWithEffects.h"
+#include "transitions/composite/CompositeTransitions.h"
 #include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
@@ -33,6 +35,7 @@
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/roll/TransitionRoll.h"
 #include "transitions/smear/SmearTransitions.h"
+#include "transitions/sweep/SweepTransitions.h"
 #include "transitions/wipes/ShapeWipes.h"
 
 namespace Kelpin::Ogl {
@@ -180,6 +183,7 @@ const std::vector<Registration>& Registrations() {
         TwoInputMadeBy<SettingsEffectImageBlender>(&MakeBlender<SettingsEffectImageBlender>),
         TwoInputMadeBy<SettingsEffectColorBlender>(&MakeBlender<SettingsEffectColorBlender>),
         TwoInput<SettingsEffectAlphaInserter, EffectAlphaInserter>(),
+        TwoInputMadeBy<SettingsTransitionWithEffects>(&MakeTransitionWithEffects),
         OneInput<SettingsEffectSaturation, EffectSaturation>(),
         OneInput<SettingsEffectAutoWhiteBalance, EffectAutoWhiteBalance>(),
         OneInput<SettingsEffectMagicEnhance2, EffectMagicEnhance>(),
@@ -207,8 +211,10 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionZoom, TransitionZoom>(),
         TwoInput<SettingsTransitionZoomBlur, TransitionZoomBlur>(),
         TwoInput<SettingsTransitionSmear, TransitionSmear>(),
+        TwoInput<SettingsTransitionBlur, TransitionBlur>(),
         TwoInput<SettingsTransitionKenBurns, TransitionKenBurns>(),
         TwoInput<SettingsTransitionCrossfade, TransitionCrossfade>(),
+        TwoInput<SettingsTransitionFadeInFadeOut, TransitionFadeInFadeOut>(),
         TwoInput<SettingsTransitionSnake, TransitionSnake>(),
         TwoInput<SettingsTransitionCircle, TransitionCircle>(),
         TwoInput<SettingsTransitionCube, TransitionCube>(),
@@ -226,7 +232,11 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionTemplateQon, TransitionTemplateQon>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
+        TwoInput<SettingsTransitionGlitch, TransitionGlitch>(),
+        TwoInput<SettingsTransitionModifiedMotionSpin, TransitionModifiedMotionSpin>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
+        TwoInput<SettingsTransitionWhipe, TransitionWhipe>(),
+        TwoInput<SettingsTransitionSlice, TransitionSlice>(),
         TwoInput<SettingsTransitionISF, TransitionISF>(),
         TwoInput<SettingsEffectDisplacementMap, EffectDisplacementMap>(),
         VarInput<SettingsEffectMaskedMix, EffectMaskedMix>(),

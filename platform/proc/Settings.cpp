@@ -1,5 +1,9 @@
 #include "proc/Settings.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include <boost/throw_exception.hpp>
 
 namespace Kelpin::Proc {
@@ -38,6 +42,104 @@ std::optional<Color> ValueTraits<Color>::Read(const Json& json) {
         channels[i] = static_cast<uint8_t>(value);
     }
     return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
+namespace {
+
+struct SettingsClasses {
+    std::mutex mutex;
+    std::vector<std::pair<const std::string*, SettingsMaker>> classes;
+};
+
+SettingsClasses& Classes() {
+    static SettingsClasses classes;
+    return classes;
+}
+
+}  // namespace
+
+bool RecordSettingsClass(const std::string* classId, SettingsMaker make) {
+    auto& registry = Classes();
+    const std::lock_guard lock(registry.mutex);
+    registry.classes.emplace_back(classId, make);
+    return true;
+}
+
+std::unique_ptr<Settings> MakeSettings(const std::string& classId) {
+    SettingsMaker make = nullptr;
+    {
+        auto& registry = Classes();
+        const std::lock_guard lock(registry.mutex);
+        for (const auto& [id, maker] : registry.classes) {
+            if (*id == classId) {
+                make = maker;
+                break;
+            }
+        }
+    }
+    return make != nullptr ? make() : nullptr;
+}
+
+bool NestedSettings::operator==(const NestedSettings& other) const {
+    if (!settings_ || !other.settings_) {
+        return !settings_ && !other.settings_;
+    }
+    return settings_->GetClassId() == other.settings_->GetClassId() && settings_->IsEqualTo(*other.settings_);
+}
+
+Json ValueTraits<NestedSettings>::Write(const NestedSettings& value) {
+    if (!value.Get()) {
+        return nullptr;
+    }
+    return Json{{"classId", value.Get()->GetClassId()}, {"settings", value.Get()->Serialize().AsJson()}};
+}
+
+std::optional<NestedSettings> ValueTraits<NestedSettings>::Read(const Json& json) {
+    if (json.is_null()) {
+        return NestedSettings{};
+    }
+    if (!json.is_object() || !json.contains("classId") || !json["classId"].is_string()) {
+        return std::nullopt;
+    }
+    for (const auto& [key, value] : json.items()) {
+        if (key != "classId" && key != "settings") {
+            return std::nullopt;
+        }
+    }
+    std::unique_ptr<Settings> settings = MakeSettings(json["classId"].get<std::string>());
+    if (!settings) {
+        return std::nullopt;
+    }
+    if (json.contains("settings")) {
+        // A wrong key inside throws with the inner class's own message.
+        Core::Property inner;
+        inner.AsJson() = json["settings"];
+        settings->Deserialize(inner);
+    }
+    return NestedSettings(std::shared_ptr<Settings>(std::move(settings)));
+}
+
+Json ValueTraits<std::vector<NestedSettings>>::Write(const std::vector<NestedSettings>& values) {
+    Json list = Json::array();
+    for (const auto& value : values) {
+        list.push_back(ValueTraits<NestedSettings>::Write(value));
+    }
+    return list;
+}
+
+std::optional<std::vector<NestedSettings>> ValueTraits<std::vector<NestedSettings>>::Read(const Json& json) {
+    if (!json.is_array()) {
+        return std::nullopt;
+    }
+    std::vector<NestedSettings> values;
+    for (const auto& element : json) {
+        auto value = ValueTraits<NestedSettings>::Read(element);
+        if (!value || !value->Get()) {
+            return std::nullopt;
+        }
+        values.push_back(std::move(*value));
+    }
+    return values;
 }
 
 }  // namespace Kelpin::Proc

@@ -73,6 +73,13 @@ protected:
     Settings& operator=(const Settings&) = default;
 };
 
+using SettingsMaker = std::unique_ptr<Settings> (*)();
+/// Records a settings class, so that settings nested in others can be read by class id. Any
+/// thread; classes record themselves when their code is loaded.
+bool RecordSettingsClass(const std::string* classId, SettingsMaker make);
+/// A default-constructed settings object of that class, or null for a class never recorded.
+std::unique_ptr<Settings> MakeSettings(const std::string& classId);
+
 /// Implements Settings for Derived from Derived::Fields().
 template <class Derived, class Base = Settings>
 class SettingsOf : public Base {
@@ -132,9 +139,12 @@ public:
     }
 
 protected:
-    SettingsOf() = default;
+    SettingsOf() { static_cast<void>(kRecorded); }
 
 private:
+    static inline const bool kRecorded = RecordSettingsClass(
+        &Derived::CLASS_ID, []() -> std::unique_ptr<Settings> { return std::make_unique<Derived>(); });
+
     const Derived& Self() const { return static_cast<const Derived&>(*this); }
 
     static std::string KeyList() {

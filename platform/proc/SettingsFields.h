@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -23,6 +24,7 @@ namespace Kelpin::Proc {
 using Json = Core::Property::Json;
 
 struct FieldDescription;
+class Settings;
 
 [[noreturn]] void ThrowSettingsError(const std::string& message);
 
@@ -169,6 +171,37 @@ struct ValueTraits<std::array<T, N>> {
         return values;
     }
     static std::string Accepts() { return fmt::format("a list of {} numbers", N); }
+};
+
+/// Another effect's settings held inside a settings object: shared, never changed in place once
+/// held, and compared by value. Written in JSON as {"classId": ..., "settings": {...}}, or null for
+/// none.
+class NestedSettings {
+public:
+    NestedSettings() = default;
+    explicit NestedSettings(std::shared_ptr<Settings> settings) : settings_(std::move(settings)) {}
+
+    const std::shared_ptr<Settings>& Get() const { return settings_; }
+    bool operator==(const NestedSettings& other) const;
+
+private:
+    std::shared_ptr<Settings> settings_;
+};
+
+template <>
+struct ValueTraits<NestedSettings> {
+    static constexpr const char* kType = "settings";
+    static Json Write(const NestedSettings& value);
+    static std::optional<NestedSettings> Read(const Json& json);
+    static std::string Accepts() { return "null or {\"classId\": a known settings class, \"settings\": its keys}"; }
+};
+
+template <>
+struct ValueTraits<std::vector<NestedSettings>> {
+    static constexpr const char* kType = "settings list";
+    static Json Write(const std::vector<NestedSettings>& values);
+    static std::optional<std::vector<NestedSettings>> Read(const Json& json);
+    static std::string Accepts() { return "a list of {\"classId\": ..., \"settings\": {...}}"; }
 };
 
 template <class T>

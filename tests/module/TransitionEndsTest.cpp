@@ -256,6 +256,25 @@ const std::vector<EndsCase>& Cases() {
         {"TransitionDisintegrate", {"{}", R"({"num": 1})", R"({"num": 100})"}},
         {"TransitionTwist",
          Values("type", {"down", "left", "downLeft", "upLeft", "right", "downRight", "upRight", "up"})},
+        {"TransitionFadeInFadeOut", {"{}"}},
+        // The blurred picture keeps its smallest blur, half a texel wide, at its end.
+        {"TransitionBlur", Values("direction", {"blurOutgoing"}), false,
+         [](const Image& a, const Image&) { return GaussianBlurred(a, 0.5); }},
+        {"TransitionBlur", Values("direction", {"focusIncoming"}), false, nullptr,
+         [](const Image&, const Image& b) { return GaussianBlurred(b, 0.5); }},
+        {"TransitionBlur", Values("direction", {"both"}), false,
+         [](const Image& a, const Image&) { return GaussianBlurred(a, 0.5); },
+         [](const Image&, const Image& b) { return GaussianBlurred(b, 0.5); }},
+        {"TransitionGlitch", Values("type", {"pixelate", "grayFlash"})},
+        {"TransitionWhipe",
+         {R"({"horizontal": "left", "vertical": "none"})", R"({"horizontal": "right", "vertical": "down"})",
+          R"({"horizontal": "none", "vertical": "up", "maxBlurScale": 0.25})"}},
+        {"TransitionModifiedMotionSpin",
+         {R"({"direction": "clockwise"})",
+          R"({"direction": "counterClockwise", "additionalSourceFrameRotateAngle": 90})"}},
+        {"TransitionSlice",
+         {"{}", R"({"baseTransitionType": "motionSpin", "slicesType": "rings", "slicesCount": 5})",
+          R"({"slicesType": "spiral", "slicesCount": 16, "slicesNumberingRule": "backward"})"}},
     };
     return cases;
 }

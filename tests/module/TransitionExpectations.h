@@ -3,6 +3,7 @@
 // by a weight given in viewer terms (x and y as fractions of the frame, row 0 at the top), and
 // pictures assembled from parts of the inputs.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -66,6 +67,37 @@ inline Image Assembled(int width, int height, const std::function<std::array<uin
         }
     }
     return result;
+}
+
+/// The Gaussian blur effect on a picture for a width of `width` texels: taps two texels apart,
+/// across then down, rounded to 8 bits in between; alpha is the centre's.
+inline Image GaussianBlurred(const Image& image, double width) {
+    const double deviation = std::max(width, 0.34);
+    const int size = static_cast<int>(3 * deviation);
+    const double sigma = -0.5 / (deviation * deviation);
+    double sum = 1;
+    for (int i = 1; i <= size; ++i) {
+        sum += 2 * std::exp(sigma * i * i);
+    }
+    const auto pass = [&](const Image& source, int dx, int dy) {
+        return Assembled(source.width, source.height, [&](int x, int y) {
+            const auto centre = source.At(x, y);
+            std::array<double, 3> colour{double(centre[0]), double(centre[1]), double(centre[2])};
+            for (int i = 1; i <= size; ++i) {
+                const double weight = std::exp(sigma * i * i);
+                for (const int sign : {-1, 1}) {
+                    const auto tap = source.At(std::clamp(x + sign * 2 * i * dx, 0, source.width - 1),
+                                               std::clamp(y + sign * 2 * i * dy, 0, source.height - 1));
+                    for (int c = 0; c < 3; ++c) {
+                        colour[c] += tap[c] * weight;
+                    }
+                }
+            }
+            return std::array<uint8_t, 4>{ToByte(colour[0] / sum / 255), ToByte(colour[1] / sum / 255),
+                                          ToByte(colour[2] / sum / 255), centre[3]};
+        });
+    };
+    return pass(pass(image, 1, 0), 0, 1);
 }
 
 }  // namespace Kelpin::Test

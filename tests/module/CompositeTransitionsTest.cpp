@@ -1,0 +1,86 @@
+// The blur, fade and glitch transitions against pictures worked out on the CPU.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "TestHost.h"
+#include "TransitionExpectations.h"
+#include "TransitionSampling.h"
+
+namespace Kelpin::Test {
+namespace {
+
+double BlurWidth(double amount) {
+    return amount * 1.6666666666666667 + 0.5;
+}
+
+TEST(BlurTransition, BlursThePictureItsDirectionNames) {
+    const Image a = Pattern(12, 8, 0);
+    const Image b = Pattern(12, 8, 3);
+    const double p = 0.25;
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionBlur", R"({"direction": "blurOutgoing"})", a, b, p),
+                           MixedBy(GaussianBlurred(a, BlurWidth(p)), b, [&](double, double) { return p; })));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionBlur", R"({"direction": "focusIncoming"})", a, b, p),
+                           MixedBy(GaussianBlurred(b, BlurWidth(1 - p)), a, [&](double, double) { return 1 - p; })));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionBlur", R"({"direction": "both"})", a, b, p),
+                           MixedBy(GaussianBlurred(a, BlurWidth(p)), GaussianBlurred(b, BlurWidth(1 - p)),
+                                   [&](double, double) { return p; })));
+}
+
+TEST(FadeTransition, FadesTheOutgoingPictureOutThenTheIncomingOneIn) {
+    const Image a = Pattern(6, 4, 0);
+    const Image b = Pattern(6, 4, 3);
+    const auto faded = [](const Image& picture, double factor) {
+        return picture.Map([&](const std::array<double, 4>& c) { return std::array{c[0], c[1], c[2], c[3] * factor}; });
+    };
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionFadeInFadeOut", "", a, b, 0.25), faded(a, 0.5)));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionFadeInFadeOut", "", a, b, 0.875), faded(b, 0.75)));
+}
+
+TEST(GlitchTransition, PixelatesInSquaresThatGrowTowardsTheMiddle) {
+    const Image a = Pattern(16, 10, 0);
+    const Image b = Pattern(16, 10, 3);
+    const double p = 0.31;
+    // The distance from the end goes up in steps of 1/50: 0.31 of the way the squares are
+    // 2 x 0.32 / 20 = 0.032 a side, sampled at their centres.
+    const double square = 2 * (std::ceil(p * 50) / 50) / 20;
+    const Image expected = Computed(16, 10, [&](double u, double v) {
+        const double su = (std::floor(u / square) + 0.5) * square;
+        const double sv = (std::floor(v / square) + 0.5) * square;
+        const Color from = SampleLinear(a, su, sv);
+        const Color to = SampleLinear(b, su, sv);
+        Color mixed{};
+        for (int c = 0; c < 4; ++c) {
+            mixed[c] = from[c] + (to[c] - from[c]) * p;
+        }
+        return mixed;
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionGlitch", R"({"type": "pixelate"})", a, b, p), expected));
+}
+
+TEST(GlitchTransition, ChangesTypeWhileRunningAndPlaysItsDefaultsBeforeAnySettings) {
+    const Image a = Pattern(16, 10, 0);
+    const Image b = Pattern(16, 10, 3);
+    auto effect = Factory().CreateTwoInputEffect("TransitionGlitch", Proc::ImplNames::OGL, nullptr);
+    effect->SetProgress({0, 1000000});
+    const auto render = [&](int64_t time) {
+        boost::intrusive_ptr<Proc::IDataVideo> first = ToFrame(a, false, Conf::ColorSpace::BT709, time, 0);
+        effect->Process(first, ToFrame(b, false, Conf::ColorSpace::BT709, time, 0));
+        return Download(first);
+    };
+    EXPECT_NO_THROW(render(300000));
+    for (const char* type : {"pixelate", "streamSwap", "tapeRoll", "grayFlash", "streamSwap"}) {
+        effect->SetSettings(Core::Property::FromJsonText(fmt::format(R"({{"type": "{}"}})", type)));
+        EXPECT_NO_THROW(render(600000)) << type;
+    }
+    // Past the swap the stream shown is the incoming one: its glitch leaves most of it alone.
+    const Image late = render(900000);
+    int closerToIncoming = 0;
+    for (std::size_t i = 0; i < late.rgba.size(); ++i) {
+        closerToIncoming += std::abs(late.rgba[i] - b.rgba[i]) < std::abs(late.rgba[i] - a.rgba[i]) ? 1 : 0;
+    }
+    EXPECT_GT(closerToIncoming, static_cast<int>(late.rgba.size()) / 2);
+}
+
+}  // namespace
+}  // namespace Kelpin::Test
