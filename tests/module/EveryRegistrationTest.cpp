@@ -265,7 +265,9 @@ void ExpectRoundTrip(const std::string& id, const Proc::Settings& settings, cons
     Subject first(id);
     first.Set(settings);
     const std::string text = first.Effect().GetSettingsProperty().ToJsonText();
+    // As the application does, the new effect gets an object of the registered class first.
     Subject second(id);
+    second.Set(*Proc::MakeSettings(id));
     const auto failure = FailureOf([&] { second.Effect().SetSettings(Core::Property::FromJsonText(text)); });
     ASSERT_FALSE(failure) << id << " " << what << ": " << *failure << " reading " << text;
     EXPECT_TRUE(second.Effect().GetSettings().IsEqualTo(settings)) << id << " " << what << ": " << text;

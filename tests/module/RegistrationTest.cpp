@@ -200,19 +200,23 @@ TEST(Registration, TheApplicationsOrderInFiveRunsWithOneFactoryForTheFourTransfo
     RecordingRegistry registry;
     LoadedRegistrator()(&registry);
 
-    std::vector<std::pair<Operation, std::string>> expected;
+    const auto named = [](Operation operation, const std::string& id) {
+        constexpr std::array kNames{"one-input ", "two-input ", "var-input "};
+        return kNames.at(static_cast<std::size_t>(operation)) + id;
+    };
+    std::vector<std::string> expected;
     for (const auto& [operation, run] :
          {std::pair{Operation::OneInput, &kOneInputFirst}, std::pair{Operation::TwoInput, &kTwoInputEffects},
           std::pair{Operation::OneInput, &kOneInputSecond}, std::pair{Operation::TwoInput, &kTransitions},
           std::pair{Operation::VarInput, &kVarInput}}) {
         for (const auto& id : *run) {
-            expected.emplace_back(operation, id);
+            expected.push_back(named(operation, id));
         }
     }
     ASSERT_EQ(expected.size(), 139U);
-    std::vector<std::pair<Operation, std::string>> actual;
+    std::vector<std::string> actual;
     for (const auto& call : registry.calls) {
-        actual.emplace_back(call.operation, *call.classId);
+        actual.push_back(named(call.operation, *call.classId));
     }
     EXPECT_EQ(actual, expected);
 
@@ -286,10 +290,16 @@ TEST(Registration, EveryFactoryBuildsANewEffectOfItsNameAndKindWithDefaultSettin
             << id;
 
         const auto& settings = first.Effect().GetSettings();
-        EXPECT_EQ(settings.GetClassId(), id);
         const auto defaults = Proc::MakeSettings(id);
-        ASSERT_NE(defaults, nullptr) << id;
-        EXPECT_TRUE(settings.IsEqualTo(*defaults)) << id << ": " << settings.Serialize().ToJsonText();
+        ASSERT_NE(defaults, nullptr) << id << " is not a known settings class";
+        if (AlgorithmName(id) == "EffectTransform") {
+            // One class serves the four, and holds a transform that changes nothing until the
+            // application gives it settings of its own class.
+            EXPECT_TRUE(settings.IsEmpty()) << id;
+        } else {
+            EXPECT_EQ(settings.GetClassId(), id);
+            EXPECT_TRUE(settings.IsEqualTo(*defaults)) << id << ": " << settings.Serialize().ToJsonText();
+        }
 
         // A new effect is independent of the one made before it.
         if (const auto example = ExampleSettings(id)) {

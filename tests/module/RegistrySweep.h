@@ -17,6 +17,7 @@
 #include "foundation/Exception.h"
 #include "ogl/Mesh.h"
 #include "ogl/OglManager.h"
+#include "ogl/ShaderStorage.h"
 #include "proc/ImageHandler.h"
 
 namespace Kelpin::Test {
