@@ -16,6 +16,13 @@ namespace Kelpin::Host {
 EffectInstance::EffectInstance(EffectFactory& factory, const Registry& registry, const std::string& classId)
     : registration_(registry.Find(classId)) {
     effect_ = factory.Create(classId);
+    // The application gives every effect settings of the class it registered; one class may serve
+    // several registrations and start with settings of its own.
+    if (effect_->GetSettings().GetClassId() != classId) {
+        if (const auto settings = Proc::MakeSettings(classId)) {
+            effect_->SetSettings(*settings);
+        }
+    }
 }
 
 Proc::EffectKind EffectInstance::Tab() const {

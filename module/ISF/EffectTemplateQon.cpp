@@ -14,7 +14,8 @@ void EffectTemplateQon::SetSettings(const Proc::Settings& settings) {
     const auto& same = dynamic_cast<const Proc::SettingsEffectTemplateQon&>(settings);
     const std::lock_guard lock(SettingsMutex());
     MutableSettings() = same;
-    sources_ = MakeTemplateSources("EffectTemplateQon_", same.shader, "EffectTemplateQon");
+    // Without a shader there is nothing to build, and a frame says so.
+    sources_ = same.IsEmpty() ? nullptr : MakeTemplateSources("EffectTemplateQon_", same.shader, "EffectTemplateQon");
 }
 
 OglCache* EffectTemplateQon::CreateCache() {

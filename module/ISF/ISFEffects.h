@@ -26,7 +26,13 @@ public:
         const S& same = dynamic_cast<const S&>(settings);
         const std::lock_guard lock(this->SettingsMutex());
         this->MutableSettings() = same;
-        engine_->Configure(same);
+        // Settings without a description leave the engine as a new effect has it, with nothing to
+        // parse.
+        if (same.IsEmpty()) {
+            engine_ = std::make_unique<ISF::ISFBaseEffect>();
+        } else {
+            engine_->Configure(same);
+        }
     }
 
     OglCache* CreateCache() override { return new ISF::ISFOGLCache(); }

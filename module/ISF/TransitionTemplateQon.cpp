@@ -16,7 +16,9 @@ void TransitionTemplateQon::SetSettings(const Proc::Settings& settings) {
     const auto& same = dynamic_cast<const Proc::SettingsTransitionTemplateQon&>(settings);
     const std::lock_guard lock(SettingsMutex());
     MutableSettings() = same;
-    sources_ = MakeTemplateSources("TransitionTemplateQon_", same.shader, "TransitionTemplateQon");
+    // Without a shader there is nothing to build, and a frame says so.
+    sources_ =
+        same.IsEmpty() ? nullptr : MakeTemplateSources("TransitionTemplateQon_", same.shader, "TransitionTemplateQon");
 }
 
 OglCache* TransitionTemplateQon::CreateCache() {

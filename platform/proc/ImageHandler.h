@@ -20,6 +20,11 @@ struct ImageHandler {
     /// The file it was read from, empty for a picture made in memory.
     std::string path;
 
+    /// The same picture, wherever it was read from.
+    bool operator==(const ImageHandler& other) const {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+
     bool IsValid() const {
         return width != 0 && height != 0 && pixels.size() == static_cast<std::size_t>(width) * height * 4;
     }

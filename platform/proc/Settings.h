@@ -97,7 +97,7 @@ public:
             return false;
         }
         return std::apply(
-            [&](const auto&... fields) { return ((Self().*fields.member == same->*fields.member) && ...); },
+            [&](const auto&... fields) { return (SameValue(Self().*fields.member, same->*fields.member) && ...); },
             Derived::Fields());
     }
 

@@ -23,7 +23,7 @@ class EveryRegistration : public ::testing::TestWithParam<std::string> {};
 /// Checks a frame's failure: none, or for a registration that needs a shader, its message.
 ::testing::AssertionResult RenderedOrNeedsShader(const std::string& id, const std::optional<std::string>& failure,
                                                  bool haveShader) {
-    if (!failure) {
+    if (!failure || IsSoundRefusal(id, *failure)) {
         return ::testing::AssertionSuccess();
     }
     const char* message = NeedsShaderMessage(id);
@@ -37,17 +37,29 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
     const std::string& id = GetParam();
     Subject defaults(id);
     const auto failure = FailureOf([&] { defaults.Render(); });
-    EXPECT_TRUE(RenderedOrNeedsShader(id, failure, false));
-    if (NeedsShaderMessage(id) != nullptr && !failure) {
-        // The one-input wrapper passes frames through while the settings leave nothing to draw.
-        EXPECT_TRUE(defaults.Effect().GetSettings().IsEmpty()) << id << " rendered without a shader";
+    EXPECT_FALSE(failure) << id << " with its defaults: " << *failure;
+
+    if (const char* message = NeedsShaderMessage(id)) {
+        Subject without(id);
+        without.Set(R"({"shader": ""})");
+        Image output;
+        const auto withoutFailure = FailureOf([&] { output = without.Render(); });
+        if (without.Kind() == Host::InputKind::OneInput) {
+            // The one-input wrapper passes frames through while the settings leave nothing to draw.
+            EXPECT_FALSE(withoutFailure) << *withoutFailure;
+            EXPECT_TRUE(PixelsNear(output, Pattern(24, 16, 0), 0)) << id << " without a shader";
+        } else {
+            ASSERT_TRUE(withoutFailure) << id << " rendered without a shader";
+            EXPECT_THAT(*withoutFailure, HasSubstr(message));
+        }
     }
 
     Subject example(id);
     if (!example.ApplyExample()) {
         return;
     }
-    const FrameShape shape;
+    // The size the examples are made for.
+    const FrameShape shape{640, 360};
     Image output;
     const auto exampleFailure = FailureOf([&] { output = example.Render(shape); });
     ASSERT_FALSE(exampleFailure) << id << " with its example: " << *exampleFailure;
@@ -163,7 +175,9 @@ TEST_P(EveryRegistration, RendersEachFieldAtItsEndsAndGivesAPictureOrAnErrorPast
 /// Effects whose picture depends on more than the frame's inputs, time and settings: random
 /// draws made at construction or each frame.
 bool DrawsAtRandom(const std::string& id) {
-    static const std::set<std::string> kRandom{};
+    static const std::set<std::string> kRandom{"EffectAddNoize",   "EffectDiffuse",    "EffectRetroArtefacts",
+                                               "TransitionMatrix", "TransitionMosaic", "TransitionPixels",
+                                               "TransitionShatter"};
     return kRandom.contains(id);
 }
 

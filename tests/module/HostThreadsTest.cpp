@@ -18,11 +18,15 @@ class HostThreads : public ::testing::TestWithParam<int> {};
 /// with frames still in flight.
 void Drive(const std::vector<std::string>& ids, std::atomic<int>& unexpected, std::string& firstUnexpected) {
     const FrameShape shape{10, 6};
+    const auto note = [&](const std::string& id, const std::string& text) {
+        if (!IsSoundRefusal(id, text) && ++unexpected == 1) {
+            firstUnexpected = id + ": " + text;
+        }
+    };
     for (const auto& id : ids) {
         const auto example = ExampleSettings(id);
-        const bool haveShader = example != nullptr || NeedsShaderMessage(id) == nullptr;
         std::vector<Ogl::DataVideoPtr> inFlight;
-        {
+        try {
             Subject subject(id);
             for (int frame = 0; frame < 4; ++frame) {
                 if (example && frame % 2 == 1) {
@@ -33,26 +37,17 @@ void Drive(const std::vector<std::string>& ids, std::atomic<int>& unexpected, st
                 if (frame == 3) {
                     subject.Effect().ReleaseResources();
                 }
-                try {
-                    inFlight.push_back(subject.Submit(subject.Inputs(shape, 0.25 * frame)));
-                } catch (const std::exception& error) {
-                    if (++unexpected == 1) {
-                        firstUnexpected = id + ": " + error.what();
-                    }
-                }
+                inFlight.push_back(subject.Submit(subject.Inputs(shape, 0.25 * frame)));
             }
             // The effect goes while its last frames may still wait for the OpenGL thread.
+        } catch (const std::exception& error) {
+            note(id, DescribeException(error));
         }
         for (auto& output : inFlight) {
             try {
                 output->Wait();
             } catch (const std::exception& error) {
-                const std::string text = error.what();
-                if (haveShader || text.find(NeedsShaderMessage(id)) == std::string::npos) {
-                    if (++unexpected == 1) {
-                        firstUnexpected = id + ": " + text;
-                    }
-                }
+                note(id, DescribeException(error));
             }
         }
     }

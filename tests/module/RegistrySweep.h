@@ -3,6 +3,7 @@
 // any size, format and pixel aspect, one frame of any kind of effect, its settings from JSON, from
 // its example file or past their ranges, and the GPU objects alive.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -36,13 +37,26 @@ inline std::string IdName(const ::testing::TestParamInfo<std::string>& info) {
     return info.param;
 }
 
-/// Registrations that render nothing without a shader of their own, and what their first frame
-/// then says.
+/// Registrations that render nothing without a shader of their own, and what their frames then
+/// say where the wrapper does not pass them through.
 inline const char* NeedsShaderMessage(const std::string& classId) {
     if (classId == "EffectTemplateQon" || classId == "TransitionTemplateQon") {
         return "Shader is not provided by effect init";
     }
     return nullptr;
+}
+
+/// Refusals that are sound: settings in pixels or codes that a frame or the colour tables
+/// cannot meet, which the effect names instead of drawing.
+inline bool IsSoundRefusal(const std::string& classId, const std::string& message) {
+    static const std::vector<std::pair<std::string, std::string>> kRefusals{
+        {"EffectCrop", "The crop rectangle lies outside the frame"},
+        {"EffectZoom", "The zoom rectangle is empty or inverted"},
+        {"Resizer", "The crops leave nothing of the picture"},
+        {"ColorSpaceConverter", "are not supported"}};
+    return std::ranges::any_of(kRefusals, [&](const auto& refusal) {
+        return refusal.first == classId && message.find(refusal.second) != std::string::npos;
+    });
 }
 
 struct FrameShape {
@@ -143,7 +157,7 @@ std::optional<std::string> FailureOf(F&& render) {
     try {
         render();
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return DescribeException(error);
     }
     return std::nullopt;
 }

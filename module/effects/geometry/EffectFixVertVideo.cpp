@@ -122,7 +122,8 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     }
     const auto norm = static_cast<float>(1 / sum);
 
-    // Along the bars' short side first, in the input's resolution; then along their long side
+    // Along the bars' short side first, in the input's resolution and over the whole picture, since
+    // the second pass samples between texels beyond the bands' edges; then along their long side
     // while stretching into the output.
     const glm::vec2 horizontal(2.0F / static_cast<float>(w), 0.0F);
     const glm::vec2 vertical(0.0F, 2.0F / static_cast<float>(h));
@@ -133,7 +134,7 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
         .Uniform("norm", norm)
         .Uniform("size", size)
         .Uniform("local_step", barsAboveAndBelow ? vertical : horizontal)
-        .DrawInto(*tmp, *meshes.bandMesh);
+        .DrawInto(*tmp);
     Pass(storage, blurProgram)
         .Sampled("tex", tmp)
         .Uniform("local_step", barsAboveAndBelow ? horizontal : vertical)

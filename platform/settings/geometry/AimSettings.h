@@ -41,11 +41,14 @@ struct SettingsAnalyzerVideoTrackObjectBase {
 struct TrackStream {
     std::shared_ptr<const SettingsAnalyzerVideoTrackObjectBase::Result> result;
 
+    /// No stream and a stream without boxes are the same: reading [] gives the latter.
     bool operator==(const TrackStream& other) const {
-        if (!result || !other.result) {
-            return result == other.result;
-        }
-        return result->GetResult() == other.result->GetResult();
+        const auto boxes = [](const TrackStream& stream) {
+            using Boxes = std::vector<SettingsAnalyzerVideoTrackObjectBase::TrackingInfo>;
+            static const Boxes kNone;
+            return stream.result ? &stream.result->GetResult() : &kNone;
+        };
+        return *boxes(*this) == *boxes(other);
     }
 };
 
