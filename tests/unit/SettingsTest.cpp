@@ -172,6 +172,7 @@ TEST(Settings, UncheckedAssignmentPassesRangesAndSaturatesWhatATypeCannotHold) {
     EXPECT_TRUE(settings.AssignUnchecked("offset", 1e9));
     EXPECT_EQ(settings.offset, (std::array<float, 2>{1e9F, 1e9F}));
     // Fields without a number, and keys of none, are left alone.
+    EXPECT_TRUE(settings.AssignUnchecked("amount", 2));
     const SettingsTestEverything before = settings;
     for (const char* key : {"enabled", "tint", "label", "size"}) {
         EXPECT_FALSE(settings.AssignUnchecked(key, 1)) << key;
