@@ -12,4 +12,4 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   -L"$root/build/lib" -Wl,-rpath,"$root/build/lib" -lkelpin-platform -lfmt -lglog \
   -o "$out/kelpin-isf-fuzz"
 ASAN_OPTIONS=detect_leaks=0 "$out/kelpin-isf-fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-  -max_len=65536 "$out/corpus" "$root/tests/fuzz/corpus"
+  -max_len=65536 -artifact_prefix="$out/" "$out/corpus" "$root/tests/fuzz/corpus"
