@@ -71,7 +71,7 @@ struct SettingsTransitionParallax : SettingsOf<SettingsTransitionParallax> {
     using Speeds = std::array<double, 3>;
     using Crops = std::array<bool, 2>;
 
-    Speeds speed{-0.6, 0.3, 0.9};
+    Speeds speed{-0.4, 0.2, 0.4};
     Crops crop{true, true};
     double maxLensZoom = 0.3;
     double maxLensDistortion = 0.3;
