@@ -31,6 +31,7 @@
 #include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/motion/MotionTransitions.h"
 #include "transitions/pieces/PieceTransitions.h"
 #include "transitions/procedural/ProceduralTransitions.h"
 #include "transitions/quads/MovingQuads.h"
@@ -202,6 +203,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionTwist, TransitionTwist>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
         TwoInput<SettingsTransitionPinwheel, TransitionPinwheel>(),
+        TwoInput<SettingsTransitionParallax, TransitionParallax>(),
         TwoInput<SettingsTransitionPixels, TransitionPixels>(),
         TwoInput<SettingsTransitionRippleSmooth, TransitionRippleSmooth>(),
         TwoInput<SettingsTransitionShatter, TransitionShatter>(),
@@ -235,7 +237,9 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionTemplateQon, TransitionTemplateQon>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
+        TwoInput<SettingsTransitionRageZoom, TransitionRageZoom>(),
         TwoInput<SettingsTransitionGlitch, TransitionGlitch>(),
+        TwoInput<SettingsTransitionMotionSpin, TransitionMotionSpin>(),
         TwoInput<SettingsTransitionModifiedMotionSpin, TransitionModifiedMotionSpin>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         TwoInput<SettingsTransitionWhipe, TransitionWhipe>(),

@@ -278,6 +278,12 @@ const std::vector<EndsCase>& Cases() {
         {"TransitionWhipe",
          {R"({"horizontal": "left", "vertical": "none"})", R"({"horizontal": "right", "vertical": "down"})",
           R"({"horizontal": "none", "vertical": "up", "maxBlurScale": 0.25})"}},
+        // A fresh motion spin shows its first frame as a copy of the picture in hand.
+        {"TransitionMotionSpin", Values("direction", {"counterClockwise", "clockwise"})},
+        {"TransitionRageZoom", Values("type", {"zoomIn", "zoomOut"})},
+        // The parallax's lens runs with no strength at the ends.
+        {"TransitionParallax",
+         {"{}", R"({"speed": [2, -2, 1], "crop": [false, true], "maxLensZoom": 0.5, "maxLensDistortion": -0.5})"}},
         {"TransitionModifiedMotionSpin",
          {R"({"direction": "clockwise"})",
           R"({"direction": "counterClockwise", "additionalSourceFrameRotateAngle": 90})"}},
