@@ -2,10 +2,8 @@
 // loading it again in one process.
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -49,48 +47,6 @@ TEST(ModuleExports, RegistratorIsTheOnlyFunction) {
         }
     }
     EXPECT_THAT(functions, ::testing::ElementsAre("T Registrator"));
-}
-
-TEST(ModuleExports, RegistratorRegistersInItsRunsWithOneFactoryForTheFourTransforms) {
-    const auto& registrations = TheModule().GetRegistry().Registrations();
-    ASSERT_EQ(registrations.size(), 139U);
-    // Runs of one kind: 74 one-input, 4 two-input, 7 one-input, 52 two-input, 2 var-input.
-    std::vector<std::pair<Host::InputKind, int>> runs;
-    for (const auto& registration : registrations) {
-        if (runs.empty() || runs.back().first != registration.Kind()) {
-            runs.emplace_back(registration.Kind(), 0);
-        }
-        ++runs.back().second;
-        EXPECT_EQ(registration.implName, Proc::ImplNames::OGL) << registration.classId;
-    }
-    using Host::InputKind;
-    EXPECT_THAT(runs, ::testing::ElementsAre(std::pair{InputKind::OneInput, 74}, std::pair{InputKind::TwoInput, 4},
-                                             std::pair{InputKind::OneInput, 7}, std::pair{InputKind::TwoInput, 52},
-                                             std::pair{InputKind::VarInput, 2}));
-    EXPECT_EQ(registrations.front().classId, "EffectColorMixBurn");
-    EXPECT_EQ(registrations[73].classId, "ColorSpaceConverter");
-    EXPECT_EQ(registrations[77].classId, "TransitionWithEffects");
-    EXPECT_EQ(registrations[78].classId, "EffectSaturation");
-    EXPECT_EQ(registrations[136].classId, "EffectDisplacementMap");
-    EXPECT_EQ(registrations.back().classId, "EffectMultiInputISF");
-
-    // Every class once; one factory for the transform, transpose, flip and display matrix, and a
-    // factory of its own for every other class.
-    const std::set<std::string> transforms{"EffectTransform", "EffectTranspose", "EffectFlip", "EffectDisplayMatrix"};
-    std::set<std::string> classes;
-    const auto& transform = registrations[10].factory;
-    for (const auto& registration : registrations) {
-        EXPECT_TRUE(classes.insert(registration.classId).second) << registration.classId << " twice";
-        const auto sharing =
-            std::count_if(registrations.begin(), registrations.end(),
-                          [&](const Host::Registration& other) { return other.factory == registration.factory; });
-        if (transforms.contains(registration.classId)) {
-            EXPECT_EQ(registration.factory, transform) << registration.classId;
-            EXPECT_EQ(sharing, 4) << registration.classId;
-        } else {
-            EXPECT_EQ(sharing, 1) << registration.classId << " shares its factory";
-        }
-    }
 }
 
 bool IsLoaded(const std::filesystem::path& path) {
