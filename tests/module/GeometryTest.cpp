@@ -77,6 +77,11 @@ TEST(EffectSubFrame, DrawsTheSourceRectangleIntoTheOutputRectangleOfATransparent
                                MapPixels(Opaque(input), input.width, input.height, where), 2))
             << json;
     }
+    // Transparent round the rectangle, so the application is told of alpha even for an RGB input.
+    auto format = Conf::MakeFormatCodecVideo(PixFmt::RGB, Conf::ColorSpace::BT709, {input.width, input.height, 1, 1});
+    MakeEffect("EffectSubFrame", "")->AdjustOutputFormat(format);
+    EXPECT_EQ(format->GetPixelFormat(), PixFmt::RGBA);
+    EXPECT_EQ(format->GetFrameInfo().width, input.width);
 }
 
 // ---- Zoom ------------------------------------------------------------------------------------
@@ -218,6 +223,23 @@ TEST(EffectCameraShake, NoiseIsSmoothAndAboutUnitSize) {
     EXPECT_LE(largest, 1.0);
     EXPECT_LT(largestStep, 0.05);
     EXPECT_NE(settings.GetNoizeX(1.234, 8, 0.4), settings.GetNoizeY(1.234, 8, 0.4));
+
+    // Fractal: finer octaves, weighted by the persistence, add jitter to the one slow curve.
+    const auto roughness = [&](double persistence) {
+        double sum = 0;
+        for (int i = 1; i < 20000; ++i) {
+            const double t = i * 0.001;
+            sum += std::abs(settings.GetNoizeX(t + 0.001, 8, persistence) - 2 * settings.GetNoizeX(t, 8, persistence) +
+                            settings.GetNoizeX(t - 0.001, 8, persistence));
+        }
+        return sum;
+    };
+    EXPECT_GT(roughness(0.4), 4 * roughness(0));
+    EXPECT_GT(roughness(0.8), 4 * roughness(0.4));
+    for (const double t : {0.3, 2.7, 11.1}) {
+        EXPECT_DOUBLE_EQ(settings.GetNoizeX(t, 8, 0), settings.GetNoizeX(t, 1, 0.4)) << t;
+        EXPECT_NE(settings.GetNoizeX(t, 8, 0.4), settings.GetNoizeX(t, 1, 0.4)) << t;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "LookTestSupport.h"
+#include "conf/FormatCodecVideo.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -200,6 +201,11 @@ TEST(EffectPopArt, TheOutputHoldsTheTilesInThePicturesShape) {
         const Image output = RenderOneInput("EffectPopArt", json, Pattern(8, 6));
         EXPECT_EQ(output.width, c.width) << json;
         EXPECT_EQ(output.height, c.height) << json;
+        // The application is told the same size before the first frame.
+        auto format = Conf::MakeFormatCodecVideo(PixFmt::RGBA, Conf::ColorSpace::BT709, {8, 6, 1, 1});
+        MakeEffect("EffectPopArt", json)->AdjustOutputFormat(format);
+        EXPECT_EQ(format->GetFrameInfo().width, c.width) << json;
+        EXPECT_EQ(format->GetFrameInfo().height, c.height) << json;
     }
 }
 

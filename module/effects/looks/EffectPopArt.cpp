@@ -58,6 +58,13 @@ Conf::FrameInfo PopArtFrameInfo(const Conf::FrameInfo& info, int tilesDown, int 
     return result;
 }
 
+void EffectPopArt::AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) {
+    const auto settings = CopySettings();
+    format->SetFrameInfo(
+        PopArtFrameInfo(format->GetFrameInfo(), settings.tilesDown, settings.tilesAcross, settings.enlargeFrame != 0));
+    OneInputEffectAlgorithm::AdjustOutputFormat(format);
+}
+
 DataVideoPtr EffectPopArt::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
                                      double progress) {
     const auto settings = CopySettings();

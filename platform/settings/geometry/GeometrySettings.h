@@ -249,7 +249,10 @@ struct SettingsEffectCameraShake : SettingsOf<SettingsEffectCameraShake> {
         using S = SettingsEffectCameraShake;
         return std::tuple{
             Field{"shiftX", &S::shiftX, {0, 2}, "sideways shake; 1 moves by up to a tenth of the width"},
-            Field{"shiftY", &S::shiftY, {0, 2}, "up and down shake; 1 moves by up to a tenth of the width"},
+            Field{"shiftY",
+                  &S::shiftY,
+                  {0, 2},
+                  "up and down shake; 1 moves by up to a tenth of the height times the height over the width"},
             Field{"rotation", &S::rotation, {0, 2}, "turning shake; 1 turns by up to 18 degrees"},
             Field{"speed", &S::speed, {0, 10}, "how fast the camera shakes"},
             Field{"noiseParameter",
