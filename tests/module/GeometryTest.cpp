@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -134,6 +135,12 @@ TEST(EffectZoom, RefusesAnEmptyOrInvertedRectangle) {
         EXPECT_EQ(FailureOf([&] { RunFrame(*effect, Pattern(8, 4)); }), "The zoom rectangle is empty or inverted")
             << json;
     }
+    // From C++, a rectangle without end asks for a frame too large to make, and is told so.
+    Proc::SettingsEffectZoom endless;
+    endless.zoomRect = {0, 0, std::numeric_limits<double>::infinity(), 1};
+    endless.cropToRect = true;
+    EXPECT_EQ(endless.GetOutputFrame({8, 4, 1, 1}).width, std::numeric_limits<int>::max());
+    EXPECT_THROW(RenderOneInput("EffectZoom", endless, Pattern(8, 4)), std::exception);
 }
 
 // ---- Mirror ----------------------------------------------------------------------------------

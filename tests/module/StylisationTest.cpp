@@ -3,6 +3,7 @@
 
 #include "LookTestSupport.h"
 #include "conf/FormatCodecVideo.h"
+#include "settings/looks/StylisationSettings.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -207,6 +208,14 @@ TEST(EffectPopArt, TheOutputHoldsTheTilesInThePicturesShape) {
         EXPECT_EQ(format->GetFrameInfo().width, c.width) << json;
         EXPECT_EQ(format->GetFrameInfo().height, c.height) << json;
     }
+    // Counts beyond the range, from C++, act as the largest in it.
+    Proc::SettingsEffectPopArt crowded;
+    crowded.tilesDown = 1000000000;
+    crowded.tilesAcross = 1;
+    crowded.enlargeFrame = 1;
+    const Image output = RenderOneInput("EffectPopArt", crowded, Pattern(8, 6));
+    EXPECT_EQ(output.width, 8);
+    EXPECT_EQ(output.height, 6 * Proc::SettingsEffectPopArt::kMaxTiles);
 }
 
 Rgba HsvToRgb(double h, double s, double v) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <tuple>
@@ -102,8 +103,12 @@ struct SettingsEffectZoom : SettingsOf<SettingsEffectZoom> {
         if (!cropToRect) {
             return input;
         }
+        // A side too long for an int stays too long for a frame, and its allocation says so.
         const auto side = [](double share, int pixels) {
-            return std::max(1, static_cast<int>(std::trunc(share * pixels + 0.5)));
+            const double rounded = std::trunc(share * pixels + 0.5);
+            return rounded >= 1
+                       ? static_cast<int>(std::min(rounded, static_cast<double>(std::numeric_limits<int>::max())))
+                       : 1;
         };
         return {side(zoomRect[2] - zoomRect[0], input.width), side(zoomRect[3] - zoomRect[1], input.height),
                 input.aspectNumerator, input.aspectDenominator};
