@@ -210,7 +210,8 @@ h1, h2, h3 { font-weight: normal; }
 h3 { border-bottom: 1px solid #444; padding-bottom: 4px; }
 nav a { color: #8ab4f8; margin-right: 12px; white-space: nowrap; }
 section { margin: 0 0 28px; }
-h4 { font: bold 15px monospace; margin: 0 0 6px; }
+.family { display: flex; flex-wrap: wrap; gap: 0 24px; }
+h4 { font: bold 15px monospace; margin: 0 0 6px; max-width: 320px; overflow-wrap: anywhere; }
 h4 small { font-weight: normal; color: #9a9a9a; }
 .shots { display: flex; gap: 10px; flex-wrap: wrap; }
 figure { margin: 0; width: 320px; }
@@ -246,7 +247,7 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
     for (const auto& [tab, groups] : tabs) {
         html += fmt::format("<h2>{}</h2>\n", tab == "effects" ? "Effects" : "Transitions");
         for (const auto& [family, members] : groups) {
-            html += fmt::format("<h3 id=\"{}\">{}</h3>\n", Anchor(tab, family), Escape(family));
+            html += fmt::format("<h3 id=\"{}\">{}</h3>\n<div class=\"family\">\n", Anchor(tab, family), Escape(family));
             for (const Entry* entry : members) {
                 html += fmt::format("<section id=\"{0}\"><h4>{0} <small>{1}</small></h4>\n", Escape(entry->id),
                                     Escape(entry->kind));
@@ -261,6 +262,7 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
                 }
                 html += "</div></section>\n";
             }
+            html += "</div>\n";
         }
     }
     html += "</body>\n</html>\n";

@@ -12,33 +12,37 @@ import struct
 import sys
 import zlib
 
-CELL_WIDTH = 192
-CELL_HEIGHT = 108
-COLUMNS = 5
+CELL_WIDTH = 160
+CELL_HEIGHT = 90
+COLUMNS = 6
 GAP = 4
 BACKGROUND = (0x1D, 0x1F, 0x21)
 
-# One or two of each family, transitions caught half-way.
+# The two inputs, then effects and transitions of many families.
 SHEET = [
     "input-a.png",
     "input-b.png",
-    "EffectColorCorrection.png",
-    "EffectColorCurves.png",
-    "EffectChromakey.png",
-    "EffectColorBlender.png",
-    "EffectTwirl.png",
-    "EffectFishEye.png",
-    "EffectBokehBlur.png",
-    "EffectOilPaint.png",
+    "EffectColorMixExchange.png",
+    "EffectPopArt.png",
     "EffectHalfTone.png",
+    "EffectTwirl.png",
     "EffectGlassMosaic.png",
+    "EffectInvert.png",
+    "EffectFindEdges.png",
     "EffectVHS.png",
+    "EffectFlyingObjects.png",
+    "EffectColorSelect.png",
+    "EffectTransform.png",
+    "EffectBokehBlur.png",
+    "EffectMosaic.png",
+    "EffectStripes.png",
     "EffectLensFlare.png",
-    "EffectFilmStrip.png",
+    "EffectMaskedMix.png",
     "TransitionPageturn-50.png",
     "TransitionCube-50.png",
+    "TransitionCircle-50.png",
     "TransitionOrigamiValley-50.png",
-    "TransitionShatter-50.png",
+    "TransitionSpiral-25.png",
     "TransitionPuzzle-50.png",
 ]
 
