@@ -25,6 +25,7 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/brush/BrushEffects.h"
 #include "transitions/chain/TransitionWithEffects.h"
 #include "transitions/composite/CompositeTransitions.h"
 #include "transitions/distortion/DistortionTransitions.h"
@@ -112,6 +113,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
         OneInput<SettingsEffectColorFilter, EffectColorFilter>(),
+        OneInput<SettingsEffectColorBrush, EffectColorBrush>(),
         OneInput<SettingsEffectTiltShiftZep, EffectTiltShift>(),
         OneInput<SettingsEffectErosion, EffectErosion>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
@@ -196,6 +198,7 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
         TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
         TwoInput<SettingsTransitionRipple, TransitionRipple>(),
+        TwoInput<SettingsTransitionWaterbrush, TransitionWaterbrush>(),
         TwoInput<SettingsTransitionTwist, TransitionTwist>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
         TwoInput<SettingsTransitionPinwheel, TransitionPinwheel>(),
