@@ -165,18 +165,16 @@ std::vector<std::pair<std::string, std::vector<const Entry*>>> ByFamily(const st
                                                                         const std::string& tab) {
     std::vector<std::pair<std::string, std::vector<const Entry*>>> groups;
     for (const auto& family : Families()) {
-        groups.emplace_back(family.name, std::vector<const Entry*>());
-    }
-    groups.emplace_back("Other", std::vector<const Entry*>());
-    for (const auto& family : Families()) {
+        auto& members = groups.emplace_back(family.name, std::vector<const Entry*>()).second;
         for (const char* id : family.ids) {
             for (const auto& entry : entries) {
                 if (entry.tab == tab && entry.id == id) {
-                    groups[&family - Families().data()].second.push_back(&entry);
+                    members.push_back(&entry);
                 }
             }
         }
     }
+    groups.emplace_back("Other", std::vector<const Entry*>());
     for (const auto& entry : entries) {
         if (entry.tab == tab && FamilyOf(entry.id) == "Other") {
             groups.back().second.push_back(&entry);
