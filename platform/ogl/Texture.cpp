@@ -12,6 +12,7 @@ namespace Kelpin::Ogl {
 std::size_t BytesPerPixel(GLenum internalFormat) {
     switch (internalFormat) {
         case GL_R8:
+        case GL_R8UI:
             return 1;
         case GL_RG8:
             return 2;
@@ -34,6 +35,7 @@ std::size_t BytesPerPixel(GLenum internalFormat) {
 int ComponentsPerPixel(GLenum internalFormat) {
     switch (internalFormat) {
         case GL_R8:
+        case GL_R8UI:
         case GL_R32F:
             return 1;
         case GL_RG8:

@@ -152,7 +152,7 @@ struct ValueTraits<std::string> {
     static std::string Accepts() { return "a string"; }
 };
 
-/// A fixed number of numbers, written as a JSON list; the field's range holds for each.
+/// A fixed number of numbers or flags, written as a JSON list; the field's range holds for each.
 template <class T, std::size_t N>
 requires std::is_arithmetic_v<T>
 struct ValueTraits<std::array<T, N>> {
@@ -172,7 +172,10 @@ struct ValueTraits<std::array<T, N>> {
         }
         return values;
     }
-    static std::string Accepts() { return fmt::format("a list of {} numbers", N); }
+    static std::string Accepts() {
+        return std::is_same_v<T, bool> ? fmt::format("a list of {} values true or false", N)
+                                       : fmt::format("a list of {} numbers", N);
+    }
 };
 
 /// Another effect's settings held inside a settings object: shared, never changed in place once

@@ -50,8 +50,7 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
         rgba->Draw(quad, storage);
     }
 
-    // A negative size blurs as little as 0; a size past the widest would take the CPU and the shader
-    // loop far beyond what the picture can show.
+    // A negative size blurs as little as 0; beyond the range the taps would only cost time.
     const int k = std::clamp(settings.kernelSize, 0, Proc::SettingsEffectFillBlurredBackground::kMaxKernelSize);
     const float sigma = -0.5F / static_cast<float>(static_cast<uint32_t>(k) * static_cast<uint32_t>(k));
     float sum = 1;

@@ -27,6 +27,7 @@ public:
 class EffectSubFrame final : public EffectAlgorithmWithSettings<OneInputEffectAlgorithm, Proc::SettingsEffectSubFrame> {
 public:
     KELPIN_ALGORITHM_NAME("EffectSubFrame")
+    void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) override;
     DataVideoPtr CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
                            double progress) override;
     KELPIN_ONE_INPUT_PROCESSING;

@@ -46,7 +46,6 @@ struct ValueTraits<Conf::FrameInfo> {
 struct SettingsEffectFillBlurredBackground : SettingsOf<SettingsEffectFillBlurredBackground> {
     static inline const std::string CLASS_ID = "EffectFillBlurredBackground";
 
-    /// The widest blur that renders soundly.
     static constexpr int kMaxKernelSize = 256;
 
     int kernelSize = 24;
