@@ -17,6 +17,7 @@
 #include <fmt/ranges.h>
 
 #include "Inputs.h"
+#include "Memory.h"
 #include "Module.h"
 #include "Timeline.h"
 #include "foundation/Exception.h"
@@ -429,6 +430,9 @@ void CheckHostRender(Host::Module& module, const std::string& hostProgram, int& 
 }  // namespace
 
 int RunChecks(const std::vector<std::string>& ids, const std::string& hostProgram) {
+    // The default allocator keeps freed frame-sized blocks and splits them for frames of other
+    // sizes, so that its heap grows with the variety of sizes however little is in use.
+    Host::MapLargeBlocks();
     int misses = 0;
     try {
         auto& manager = Ogl::OglManager::GetInstance();
