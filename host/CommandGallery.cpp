@@ -1,11 +1,15 @@
 // gallery: every registration rendered once from two pictures (transitions at three moments),
-// shown side by side in an index.html.
+// shown by family in an index.html, each picture with the render command that reproduces it.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "Commands.h"
+#include "Families.h"
 #include "PngCodec.h"
 #include "Rendering.h"
 #include "foundation/Exception.h"
@@ -15,23 +19,30 @@ namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 360;
-constexpr double kClipSeconds = 2;
-constexpr double kEffectProgress = 0.5;
+// The render command's own defaults, so that the commands under the pictures need not give them.
+const double kClipSeconds = RenderOptions{}.duration;
+const double kEffectProgress = RenderOptions{}.progress;
 constexpr std::array kTransitionProgresses{0.25, 0.5, 0.75};
 constexpr int kPercent = 100;
 
 struct Shot {
     std::string file;
     std::string caption;
+    std::string command;
 };
 
 struct Entry {
     std::string id;
     std::string tab;
     std::string kind;
-    std::string settingsNote;
     std::vector<Shot> shots;
     std::string failure;
+};
+
+/// The program as the commands run in the folder name it, and the folder itself.
+struct Names {
+    std::string program;
+    std::filesystem::path folder;
 };
 
 std::string Escape(const std::string& text) {
@@ -67,21 +78,68 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
+/// A word of a shell command, quoted where the shell would otherwise read it differently.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::string_view("_./,:=+-").find(c) != std::string_view::npos;
+    });
+    if (plain) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+/// `path` as seen from `folder`, so that a command run in the folder finds it: relative where the
+/// two share a folder below the root, absolute otherwise.
+std::string FromFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto target = std::filesystem::weakly_canonical(path, error);
+    const auto base = std::filesystem::weakly_canonical(folder, error);
+    const auto [targetAt, baseAt] = std::mismatch(target.begin(), target.end(), base.begin(), base.end());
+    const bool sharesMoreThanRoot = std::distance(target.begin(), targetAt) > 1;
+    if (error || !sharesMoreThanRoot) {
+        return target.string();
+    }
+    return std::filesystem::relative(target, base, error).string();
+}
+
+Names CommandNames(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto absoluteFolder = std::filesystem::absolute(folder, error);
+    const auto program = Module::ProgramPath();
+    std::string name = "kelpin-host";
+    if (!program.empty()) {
+        name = FromFolder(program, absoluteFolder);
+        if (!std::filesystem::path(name).has_parent_path()) {
+            name = "./" + name;
+        }
+    }
+    return {name, absoluteFolder};
+}
+
 /// Renders one registration into `folder`, filling in what the index shows of it.
-void RenderEntry(Module& module, const std::string& classId, const Picture& a, const Picture& b,
-                 const std::filesystem::path& folder, Entry& entry) {
+void RenderEntry(Module& module, const std::string& classId, const Picture& a, const Picture& b, const Picture& mask,
+                 const Names& names, Entry& entry) {
     EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
     entry.tab = TabName(effect.Tab());
-    if (const auto example = ApplyExampleSettings(effect)) {
-        entry.settingsNote = "settings of examples/" + example->filename().string();
-    }
+    std::string arguments = " render " + ShellWord(classId) + " -i input-a.png";
     std::vector<std::unique_ptr<InputSource>> inputs;
     inputs.push_back(MakePictureSource("A", a, Conf::ColorSpace::BT709));
     if (effect.Kind() != InputKind::OneInput) {
         inputs.push_back(MakePictureSource("B", b, Conf::ColorSpace::BT709));
+        arguments += " -i input-b.png";
     }
     if (effect.Kind() == InputKind::VarInput) {
-        inputs.push_back(MakePictureSource("mask", DrawMask(a.width, a.height), Conf::ColorSpace::BT709));
+        inputs.push_back(MakePictureSource("mask", mask, Conf::ColorSpace::BT709));
+        arguments += " -i mask.png";
+    }
+    if (const auto example = ApplyExampleSettings(effect)) {
+        arguments += " -s " + ShellWord(FromFolder(*example, names.folder));
     }
     const bool transition = effect.Tab() == Proc::EffectKind::Transition;
     const std::vector<double> progresses =
@@ -90,11 +148,52 @@ void RenderEntry(Module& module, const std::string& classId, const Picture& a, c
     for (const double progress : progresses) {
         const int percent = static_cast<int>(std::lround(progress * kPercent));
         const std::string file = transition ? fmt::format("{}-{:02}.png", classId, percent) : classId + ".png";
-        const auto sink = MakePngSink((folder / file).string());
+        const auto sink = MakePngSink((names.folder / file).string());
         RenderFrames(effect, inputs, Timeline::SingleFrame(progress, kClipSeconds), *sink, nullptr);
         sink->Commit();
-        entry.shots.push_back({file, transition ? fmt::format("{}%", percent) : std::string()});
+        std::string command = ShellWord(names.program) + arguments;
+        if (transition) {
+            command += fmt::format(" --progress {}", progress);
+        }
+        command += " -o " + ShellWord(file);
+        entry.shots.push_back({file, transition ? fmt::format("{}%", percent) : std::string(), command});
     }
+}
+
+/// The tab's entries by family, in the order of Families(), then any that no family lists.
+std::vector<std::pair<std::string, std::vector<const Entry*>>> ByFamily(const std::vector<Entry>& entries,
+                                                                        const std::string& tab) {
+    std::vector<std::pair<std::string, std::vector<const Entry*>>> groups;
+    for (const auto& family : Families()) {
+        auto& members = groups.emplace_back(family.name, std::vector<const Entry*>()).second;
+        for (const char* id : family.ids) {
+            for (const auto& entry : entries) {
+                if (entry.tab == tab && entry.id == id) {
+                    members.push_back(&entry);
+                }
+            }
+        }
+    }
+    groups.emplace_back("Other", std::vector<const Entry*>());
+    for (const auto& entry : entries) {
+        if (entry.tab == tab && FamilyOf(entry.id) == "Other") {
+            groups.back().second.push_back(&entry);
+        }
+    }
+    std::erase_if(groups, [](const auto& group) { return group.second.empty(); });
+    return groups;
+}
+
+std::string Anchor(const std::string& tab, const std::string& family) {
+    std::string anchor = tab + "-";
+    for (const char c : family) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (anchor.back() != '-') {
+            anchor += '-';
+        }
+    }
+    return anchor;
 }
 
 std::string IndexHtml(const std::vector<Entry>& entries, int failures) {
@@ -105,45 +204,63 @@ std::string IndexHtml(const std::vector<Entry>& entries, int failures) {
 <title>Kelpin effects gallery</title>
 <style>
 body { background: #1d1f21; color: #e0e0e0; font: 14px sans-serif; margin: 24px; }
-h1, h2 { font-weight: normal; }
+h1, h2, h3 { font-weight: normal; }
+h3 { border-bottom: 1px solid #444; padding-bottom: 4px; }
+nav a { color: #8ab4f8; margin-right: 12px; white-space: nowrap; }
 section { margin: 0 0 28px; }
-h3 { font: bold 15px monospace; margin: 0 0 6px; }
-h3 small { font-weight: normal; color: #9a9a9a; }
+.family { display: flex; flex-wrap: wrap; gap: 0 24px; }
+h4 { font: bold 15px monospace; margin: 0 0 6px; max-width: 320px; overflow-wrap: anywhere; }
+h4 small { font-weight: normal; color: #9a9a9a; }
 .shots { display: flex; gap: 10px; flex-wrap: wrap; }
-figure { margin: 0; }
+figure { margin: 0; width: 320px; }
 figure img { width: 320px; display: block; background: repeating-conic-gradient(#555 0 25%, #777 0 50%) 0 0 / 16px 16px; }
 figcaption { color: #9a9a9a; font-size: 12px; }
+figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: break-all; margin-top: 2px; }
 .failure { color: #ff8a80; font-family: monospace; white-space: pre-wrap; }
 </style>
 </head>
 <body>
 <h1>Kelpin effects gallery</h1>
 )";
-    html += fmt::format("<p>{} registrations{}.</p>\n", entries.size(),
-                        failures > 0 ? fmt::format(", {} failed", failures) : std::string());
+    html +=
+        fmt::format("<p>{} registrations{}. Under each picture is the command that made it, run in this folder.</p>\n",
+                    entries.size(), failures > 0 ? fmt::format(", {} failed", failures) : std::string());
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<const Entry*>>>>> tabs;
+    for (const char* tab : {"effects", "transitions"}) {
+        tabs.emplace_back(tab, ByFamily(entries, tab));
+    }
+    for (const auto& [tab, groups] : tabs) {
+        html += fmt::format("<nav>{}:", tab == "effects" ? "Effects" : "Transitions");
+        for (const auto& [family, members] : groups) {
+            html += fmt::format(" <a href=\"#{}\">{}</a>", Anchor(tab, family), Escape(family));
+        }
+        html += "</nav>\n";
+    }
     html += R"(<section><h2>Inputs</h2><div class="shots">
 <figure><img src="input-a.png" alt="input A"><figcaption>A</figcaption></figure>
 <figure><img src="input-b.png" alt="input B"><figcaption>B</figcaption></figure>
+<figure><img src="mask.png" alt="mask"><figcaption>mask, the third input of the effects that take a list</figcaption></figure>
 </div></section>
 )";
-    for (const char* tab : {"effects", "transitions"}) {
-        html += fmt::format("<h2>{}</h2>\n", tab == std::string("effects") ? "Effects" : "Transitions");
-        for (const auto& entry : entries) {
-            if (entry.tab != tab) {
-                continue;
+    for (const auto& [tab, groups] : tabs) {
+        html += fmt::format("<h2>{}</h2>\n", tab == "effects" ? "Effects" : "Transitions");
+        for (const auto& [family, members] : groups) {
+            html += fmt::format("<h3 id=\"{}\">{}</h3>\n<div class=\"family\">\n", Anchor(tab, family), Escape(family));
+            for (const Entry* entry : members) {
+                html += fmt::format("<section id=\"{0}\"><h4>{0} <small>{1}</small></h4>\n", Escape(entry->id),
+                                    Escape(entry->kind));
+                if (!entry->failure.empty()) {
+                    html += fmt::format("<p class=\"failure\">failed: {}</p>\n", Escape(entry->failure));
+                }
+                html += "<div class=\"shots\">\n";
+                for (const auto& shot : entry->shots) {
+                    html += fmt::format(
+                        "<figure><img src=\"{0}\" alt=\"{1}\"><figcaption>{2}<code>{3}</code></figcaption></figure>\n",
+                        Escape(shot.file), Escape(entry->id), Escape(shot.caption), Escape(shot.command));
+                }
+                html += "</div></section>\n";
             }
-            html += fmt::format("<section id=\"{0}\"><h3>{0} <small>{1}{2}</small></h3>\n", Escape(entry.id),
-                                Escape(entry.kind),
-                                entry.settingsNote.empty() ? std::string() : ", " + Escape(entry.settingsNote));
-            if (!entry.failure.empty()) {
-                html += fmt::format("<p class=\"failure\">failed: {}</p>\n", Escape(entry.failure));
-            }
-            html += "<div class=\"shots\">\n";
-            for (const auto& shot : entry.shots) {
-                html += fmt::format("<figure><img src=\"{0}\" alt=\"{1}\"><figcaption>{2}</figcaption></figure>\n",
-                                    Escape(shot.file), Escape(entry.id), Escape(shot.caption));
-            }
-            html += "</div></section>\n";
+            html += "</div>\n";
         }
     }
     html += "</body>\n</html>\n";
@@ -176,8 +293,11 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
     if (error) {
         throw std::runtime_error(fmt::format("Cannot make the folder {}: {}", folderName, error.message()));
     }
+    const Picture mask = DrawMask(a.width, a.height);
     WriteFile(folder / "input-a.png", EncodePng(a));
     WriteFile(folder / "input-b.png", EncodePng(b));
+    WriteFile(folder / "mask.png", EncodePng(mask));
+    const Names names = CommandNames(folder);
 
     const auto& registrations = module.GetRegistry().Registrations();
     std::vector<Entry> entries;
@@ -191,7 +311,7 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
         entry.kind = KindName(registration.Kind());
         entry.tab = TabName(Proc::EffectKind::Effect);
         try {
-            RenderEntry(module, registration.classId, a, b, folder, entry);
+            RenderEntry(module, registration.classId, a, b, mask, names, entry);
         } catch (const std::exception& failure) {
             entry.failure = FirstLine(Kelpin::DescribeException(failure));
             ++failures;

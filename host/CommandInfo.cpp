@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "EffectInstance.h"
+#include "Families.h"
 
 namespace Kelpin::Host {
 namespace {
@@ -70,7 +71,7 @@ int RunDescribe(Module& module, const std::string& id, bool json) {
                             {"values", field.values},
                             {"help", field.help}});
         }
-        std::cout << Json{{"fields", list}}.dump(2) << '\n';
+        std::cout << Json{{"family", FamilyOf(id)}, {"fields", list}}.dump(2) << '\n';
         return 0;
     }
     std::cout << fmt::format("{}: {}, {}\n", id, TabName(effect.Tab()), KindName(effect.Kind()));

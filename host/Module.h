@@ -22,6 +22,8 @@ public:
 
     /// The module beside the running program: ../lib/libkelpin-effects.so.
     static std::filesystem::path DefaultPath();
+    /// The running program's own file, or an empty path where the system does not tell.
+    static std::filesystem::path ProgramPath();
 
 private:
     void* handle_ = nullptr;

@@ -33,9 +33,13 @@ Module::~Module() {
 }
 
 std::filesystem::path Module::DefaultPath() {
+    return ProgramPath().parent_path().parent_path() / "lib" / "libkelpin-effects.so";
+}
+
+std::filesystem::path Module::ProgramPath() {
     std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return program.parent_path().parent_path() / "lib" / "libkelpin-effects.so";
+    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program;
 }
 
 }  // namespace Kelpin::Host

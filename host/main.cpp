@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     bool json = false;
     auto* describe = app.add_subcommand("describe", "The settings of an effect: name, type, default, range, help");
     describe->add_option("ID", describeId, "Effect id, as list shows it")->required();
-    describe->add_flag("--json", json, R"(As {"fields": [{name, type, default, min, max, values, help}]})");
+    describe->add_flag("--json", json,
+                       R"(As {"family": NAME, "fields": [{name, type, default, min, max, values, help}]})");
 
     RenderOptions render;
     auto* renderCommand = app.add_subcommand("render", "Renders one frame or a clip of one effect");
@@ -118,9 +119,10 @@ int main(int argc, char** argv) {
     auto* gallery = app.add_subcommand("gallery", "Renders every registration into DIR, with an index.html");
     gallery->footer(
         "\nTransitions are shown at 25, 50 and 75 %. Without -i the project's own pictures are drawn at 640x360;\n"
-        "either way DIR keeps the inputs as input-a.png and input-b.png. Effects take their settings from\n"
-        "examples/<id>.json where there is one. An effect that fails is listed with its message, and the\n"
-        "exit code is then 1.");
+        "either way DIR keeps the inputs as input-a.png, input-b.png and mask.png. Effects take their settings\n"
+        "from examples/<id>.json where there is one. The page groups the registrations by family and gives\n"
+        "under each picture the render command, run in DIR, that makes it. An effect that fails is listed\n"
+        "with its message, and the exit code is then 1.");
     gallery->add_option("DIR", galleryFolder, "Folder for the pictures; made when missing")->required();
     gallery->add_option("-i,--input", galleryInputs, "PNG inputs A and B in place of the drawn ones");
 

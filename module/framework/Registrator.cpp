@@ -25,11 +25,13 @@
 #include "framework/ColorSpaceConverter.h"
 #include "framework/EffectWrapper.h"
 #include "settings/framework/FrameworkSettings.h"
+#include "transitions/brush/BrushEffects.h"
 #include "transitions/chain/TransitionWithEffects.h"
 #include "transitions/composite/CompositeTransitions.h"
 #include "transitions/distortion/DistortionTransitions.h"
 #include "transitions/mesh3d/MeshTransitions.h"
 #include "transitions/mixing/MixingTransitions.h"
+#include "transitions/motion/MotionTransitions.h"
 #include "transitions/pieces/PieceTransitions.h"
 #include "transitions/procedural/ProceduralTransitions.h"
 #include "transitions/quads/MovingQuads.h"
@@ -112,6 +114,7 @@ const std::vector<Registration>& Registrations() {
         OneInput<SettingsEffectColorMixExchange, EffectColorMixExchange>(),
         OneInput<SettingsEffectColorMixField, EffectColorMixField>(),
         OneInput<SettingsEffectColorFilter, EffectColorFilter>(),
+        OneInput<SettingsEffectColorBrush, EffectColorBrush>(),
         OneInput<SettingsEffectTiltShiftZep, EffectTiltShift>(),
         OneInput<SettingsEffectErosion, EffectErosion>(),
         OneInput<SettingsEffectHalfTone, EffectHalfTone>(),
@@ -196,9 +199,11 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionOrigamiFlips, TransitionOrigamiFlips>(),
         TwoInput<SettingsTransitionOrigamiPleats, TransitionOrigamiPleats>(),
         TwoInput<SettingsTransitionRipple, TransitionRipple>(),
+        TwoInput<SettingsTransitionWaterbrush, TransitionWaterbrush>(),
         TwoInput<SettingsTransitionTwist, TransitionTwist>(),
         TwoInput<SettingsTransitionRoll, TransitionRoll>(),
         TwoInput<SettingsTransitionPinwheel, TransitionPinwheel>(),
+        TwoInput<SettingsTransitionParallax, TransitionParallax>(),
         TwoInput<SettingsTransitionPixels, TransitionPixels>(),
         TwoInput<SettingsTransitionRippleSmooth, TransitionRippleSmooth>(),
         TwoInput<SettingsTransitionShatter, TransitionShatter>(),
@@ -232,7 +237,9 @@ const std::vector<Registration>& Registrations() {
         TwoInput<SettingsTransitionMosaic, TransitionMosaic>(),
         TwoInput<SettingsTransitionTemplateQon, TransitionTemplateQon>(),
         TwoInput<SettingsTransitionWhoosh, TransitionWhoosh>(),
+        TwoInput<SettingsTransitionRageZoom, TransitionRageZoom>(),
         TwoInput<SettingsTransitionGlitch, TransitionGlitch>(),
+        TwoInput<SettingsTransitionMotionSpin, TransitionMotionSpin>(),
         TwoInput<SettingsTransitionModifiedMotionSpin, TransitionModifiedMotionSpin>(),
         TwoInput<SettingsTransitionThroughColor, TransitionThroughColor>(),
         TwoInput<SettingsTransitionWhipe, TransitionWhipe>(),

@@ -29,6 +29,8 @@ boost::intrusive_ptr<IFormatCodecVideo> MakeFormatCodecVideo(PixFmt format, cons
     return new FormatCodecVideo(format, colorSpace, info);
 }
 
+const std::string IPreset::KEY_TYPE_ID = "typeId";
+
 }  // namespace Kelpin::Conf
 
 namespace Kelpin::Proc {

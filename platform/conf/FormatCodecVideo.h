@@ -1,6 +1,8 @@
 #pragma once
 // The output format of a video effect, which the application asks an effect to adjust.
 
+#include <string>
+
 #include "conf/ColorSpace.h"
 #include "conf/PixFmt.h"
 #include "foundation/RefCount.h"
@@ -20,6 +22,11 @@ public:
 
 boost::intrusive_ptr<IFormatCodecVideo> MakeFormatCodecVideo(PixFmt format, const ColorSpace& colorSpace,
                                                              const FrameInfo& info);
+
+struct IPreset {
+    /// The key under which a preset's property tree names the implementation it was made for.
+    static const std::string KEY_TYPE_ID;
+};
 
 }  // namespace Kelpin::Conf
 

@@ -15,6 +15,10 @@ enum class PixFmt : uint32_t {
     RGBAHalf = 207  ///< 16-bit float interleaved R, G, B, A
 };
 
+/// Where the code values of a format lie: limited ("studio") range puts Y' black at 16 and white at
+/// 235, and chroma on 16 to 240 around 128; full range uses 0 to 255.
+enum class ColorRange : uint8_t { Limited = 0, Full = 1 };
+
 struct PixFmtDescription {
     /// Bits of `flags`.
     enum Flag : uint32_t { IsRGB = 4, HasAlpha = 8 };
@@ -22,8 +26,10 @@ struct PixFmtDescription {
     PixFmt format;
     uint32_t flags;
     int planes;
-    /// Chroma planes are this many times smaller in each direction (1 or 2).
-    int chromaShift;
+    ColorRange colorRange;
+    /// Chroma planes are 2 to these powers narrower and lower than the picture, rounded up.
+    uint8_t log2ChromaWidth;
+    uint8_t log2ChromaHeight;
     const char* name;
 
     bool HasFlag(Flag flag) const { return (flags & flag) != 0; }

@@ -3,8 +3,10 @@
 // thread, and the texture goes back to the pool on the OpenGL thread. All other operations are for
 // the OpenGL thread.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -25,8 +27,9 @@ public:
         static Params Nearest() { return {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE}; }
     };
 
-    /// A texture of that size and internal format (GL_RGBA8, GL_RGB8, GL_RG8, GL_R8, GL_RGBA16F,
-    /// GL_RGBA32F, GL_RG16F, GL_RG32F, GL_R32F), contents undefined, with the default parameters.
+    /// A texture of that size and internal format (GL_RGBA8, GL_RGB8, GL_RG8, GL_R8, GL_R8UI,
+    /// GL_RGBA16F, GL_RGBA32F, GL_RG16F, GL_RG32F, GL_R32F), contents undefined, with the default
+    /// parameters. GL_R8UI holds unsigned integers, which only nearest sampling reads.
     static boost::intrusive_ptr<Texture> Create(int width, int height, GLenum internalFormat);
 
     GLuint Id() const { return id_; }
@@ -82,6 +85,10 @@ public:
     std::size_t LiveCount() const { return live_; }
     std::size_t PooledBytes() const { return pooledBytes_; }
 
+    /// While set, every texture handed out, new or reused, holds this value in every texel, so
+    /// that a picture that depends on what a texture held before shows it.
+    void SetPoison(const std::optional<std::array<float, 4>>& value) { poison_ = value; }
+
 private:
     using Key = std::tuple<int, int, GLenum>;
     std::size_t byteLimit_;
@@ -89,6 +96,7 @@ private:
     std::size_t live_ = 0;
     std::map<Key, std::vector<GLuint>> free_;
     std::vector<Key> order_;
+    std::optional<std::array<float, 4>> poison_;
 };
 
 std::size_t BytesPerPixel(GLenum internalFormat);

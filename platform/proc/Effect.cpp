@@ -4,7 +4,9 @@
 
 #include <boost/throw_exception.hpp>
 
+#include "conf/FormatCodecVideo.h"
 #include "foundation/Exception.h"
+#include "proc/Blend.h"
 #include "proc/Statistics.h"
 
 namespace Kelpin::Proc {
@@ -24,6 +26,20 @@ void IEffect::SetSettings(const Core::Property& property) {
     const auto settings = GetSettings().Clone();
     settings->Deserialize(property);
     SetSettings(*settings);
+}
+
+Core::Property IBlend::Settings2Property(const Settings& settings) {
+    return settings.Serialize();
+}
+
+std::unique_ptr<Settings> IBlend::Property2Settings(const Core::Property& property, const Settings& base) {
+    Core::Property values = property;
+    if (values.IsObject()) {
+        values.AsJson().erase(Conf::IPreset::KEY_TYPE_ID);
+    }
+    auto settings = base.Clone();
+    settings->Deserialize(values);
+    return settings;
 }
 
 void IEffect::SetProgressController(const boost::intrusive_ptr<Core::IProgressController>& controller) {

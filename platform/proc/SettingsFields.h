@@ -150,7 +150,7 @@ struct ValueTraits<std::string> {
     static std::string Accepts() { return "a string"; }
 };
 
-/// A fixed number of numbers, written as a JSON list; the field's range holds for each.
+/// A fixed number of numbers or flags, written as a JSON list; the field's range holds for each.
 template <class T, std::size_t N>
 requires std::is_arithmetic_v<T>
 struct ValueTraits<std::array<T, N>> {
@@ -170,7 +170,10 @@ struct ValueTraits<std::array<T, N>> {
         }
         return values;
     }
-    static std::string Accepts() { return fmt::format("a list of {} numbers", N); }
+    static std::string Accepts() {
+        return std::is_same_v<T, bool> ? fmt::format("a list of {} values true or false", N)
+                                       : fmt::format("a list of {} numbers", N);
+    }
 };
 
 /// Another effect's settings held inside a settings object: shared, never changed in place once
@@ -203,6 +206,23 @@ struct ValueTraits<std::vector<NestedSettings>> {
     static std::optional<std::vector<NestedSettings>> Read(const Json& json);
     static std::string Accepts() { return "a list of {\"classId\": ..., \"settings\": {...}}"; }
 };
+
+/// `value` converted to the integer type I, the nearest value it holds; NaN gives 0.
+template <class I>
+I Saturated(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double kLowest = static_cast<double>(std::numeric_limits<I>::lowest());
+    constexpr double kHighest = static_cast<double>(std::numeric_limits<I>::max());
+    if (value <= kLowest) {
+        return std::numeric_limits<I>::lowest();
+    }
+    if (value >= kHighest) {
+        return std::numeric_limits<I>::max();
+    }
+    return static_cast<I>(value);
+}
 
 template <class T>
 struct IsNumberList : std::false_type {};
@@ -240,6 +260,33 @@ struct Field {
     }
 
     bool InRange(double value) const { return value >= range->min && value <= range->max; }
+
+    /// Sets the field, or every number of a list field, to `value` as C++ code may, with no range:
+    /// integers and enumerations take it saturated to their type (NaN as 0). False, changing
+    /// nothing, for a field that holds no number.
+    bool AssignUnchecked(S& settings, double value) const {
+        if constexpr (std::is_floating_point_v<T>) {
+            settings.*member = static_cast<T>(value);
+            return true;
+        } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            settings.*member = Saturated<T>(value);
+            return true;
+        } else if constexpr (std::is_enum_v<T>) {
+            settings.*member = static_cast<T>(Saturated<std::underlying_type_t<T>>(value));
+            return true;
+        } else if constexpr (IsNumberList<T>::value) {
+            for (auto& element : settings.*member) {
+                if constexpr (std::is_floating_point_v<std::remove_reference_t<decltype(element)>>) {
+                    element = static_cast<std::remove_reference_t<decltype(element)>>(value);
+                } else {
+                    element = Saturated<std::remove_reference_t<decltype(element)>>(value);
+                }
+            }
+            return true;
+        } else {
+            return false;
+        }
+    }
 
     std::string Accepts() const {
         if (range) {

@@ -2,6 +2,7 @@
 // frames written and read by the test.
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -80,6 +81,8 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         const HostResult result = Run({{"describe", id, "--json"}});
         ASSERT_EQ(result.exitCode, 0) << id << ": " << result.err;
         const Json description = Json::parse(result.out);
+        // Every registration belongs to a family of the gallery and the reference.
+        EXPECT_NE(description.at("family"), "Other") << id;
         ASSERT_TRUE(description.at("fields").is_array()) << id;
         for (const auto& field : description["fields"]) {
             EXPECT_EQ(field.size(), 7U) << id << ": " << field.dump();
@@ -268,6 +271,27 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
         ++pictures;
     }
     EXPECT_GE(pictures, TheModule().GetRegistry().Registrations().size() + 2);
+
+    // The command under a picture, run by the shell in the gallery's folder, makes that picture:
+    // an effect with example settings, a transition at a moment of its own, and a list of inputs.
+    const std::pair<std::string, std::string> entities[] = {
+        {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const std::string file : {"EffectCrop.png", "TransitionWipe-25.png", "EffectMaskedMix.png"}) {
+        const std::size_t figure = index.find("<img src=\"" + file + "\"");
+        ASSERT_NE(figure, std::string::npos) << file;
+        const std::size_t begin = index.find("<code>", figure) + 6;
+        std::string command = index.substr(begin, index.find("</code>", begin) - begin);
+        for (const auto& [entity, text] : entities) {
+            for (std::size_t at = command.find(entity); at != std::string::npos; at = command.find(entity, at + 1)) {
+                command.replace(at, entity.size(), text);
+            }
+        }
+        ASSERT_TRUE(command.ends_with(" -o " + file)) << command;
+        command.replace(command.size() - file.size(), file.size(), "again.png");
+        const auto folder = folder_ / "gallery";
+        ASSERT_EQ(std::system(fmt::format("cd '{}' && {} 2>&1", folder.string(), command).c_str()), 0) << command;
+        EXPECT_TRUE(PixelsNear(ReadPng(folder / "again.png"), ReadPng(folder / file), 0)) << command;
+    }
 
     // The drawn pictures differ from each other and from their own mirror images.
     const Image a = ReadPng(folder_ / "gallery" / "input-a.png");

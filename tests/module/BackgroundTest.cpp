@@ -121,6 +121,12 @@ TEST(EffectFillBlurredBackground, LaysThePictureOverItsBlurredStretchedRectangle
     sharp.kernelSize = 0;
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectFillBlurredBackground", settings, input),
                            RenderOneInput("EffectFillBlurredBackground", sharp, input), 0));
+    // A size far beyond the range, from C++, blurs as the largest in it rather than for ever.
+    settings.kernelSize = 1 << 30;
+    Proc::SettingsEffectFillBlurredBackground largest = settings;
+    largest.kernelSize = Proc::SettingsEffectFillBlurredBackground::kMaxKernelSize;
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectFillBlurredBackground", settings, input),
+                           RenderOneInput("EffectFillBlurredBackground", largest, input), 0));
 }
 
 /// A picture whose left (or top) half is `first` and the rest `second`, opaque.
@@ -152,6 +158,13 @@ TEST(EffectFixVertVideo, FitsThePictureAndFillsTheBarsWithItsBlurredEdges) {
         ASSERT_EQ(output.width, c.width);
         ASSERT_EQ(output.height, c.height);
         EXPECT_EQ(AnnouncedSize("EffectFixVertVideo", json, c.input), (std::pair{c.width, c.height}));
+        // The announced pixel format is the output's: 8-bit RGBA for half floats too.
+        for (const auto& [in, out] : {std::pair{PixFmt::RGBAHalf, PixFmt::RGBA}, std::pair{PixFmt::RGB, PixFmt::RGB}}) {
+            auto format =
+                Conf::MakeFormatCodecVideo(in, Conf::ColorSpace::BT709, {c.input.width, c.input.height, 1, 1});
+            MakeEffect("EffectFixVertVideo", json)->AdjustOutputFormat(format);
+            EXPECT_EQ(format->GetPixelFormat(), out);
+        }
         // The picture fills the middle quarter across the bars.
         const int along = c.barsAtSides ? c.width : c.height;
         const int placedStart = along * 3 / 8;

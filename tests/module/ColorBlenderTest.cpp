@@ -423,6 +423,12 @@ TEST(ColorBlender, TheImageBlenderKeepsItsOwnClassAndReportsStatistics) {
     blender->SetSettings(Core::Property::FromJsonText(R"({"blendMode": "difference", "x": 1})"));
     EXPECT_EQ(blender->GetSettings().GetClassId(), Proc::SettingsEffectImageBlender::CLASS_ID);
     EXPECT_EQ(blender->GetBlendSettings().x, 1);
+    // The tree names the implementation, and reads back into the same settings.
+    const Core::Property tree = blender->GetSettingsProperty();
+    EXPECT_EQ(tree.GetChild(Conf::IPreset::KEY_TYPE_ID).Get<std::string>(), Proc::ImplNames::OGL);
+    auto other = MakeBlender(Proc::SettingsEffectImageBlender::CLASS_ID);
+    other->SetSettings(tree);
+    EXPECT_TRUE(other->GetSettings().IsEqualTo(blender->GetSettings()));
 
     boost::intrusive_ptr<Proc::IDataVideo> bottom = ToFrame(Pattern(3, 2));
     blender->Process(bottom, ToFrame(Pattern(2, 2, 1)));

@@ -61,20 +61,28 @@ TEST(GlitchTransition, PixelatesInSquaresThatGrowTowardsTheMiddle) {
 TEST(GlitchTransition, ChangesTypeWhileRunningAndPlaysItsDefaultsBeforeAnySettings) {
     const Image a = Pattern(16, 10, 0);
     const Image b = Pattern(16, 10, 3);
-    auto effect = Factory().CreateTwoInputEffect("TransitionGlitch", Proc::ImplNames::OGL, nullptr);
-    effect->SetProgress({0, 1000000});
-    const auto render = [&](int64_t time) {
+    const auto make = [] {
+        auto effect = Factory().CreateTwoInputEffect("TransitionGlitch", Proc::ImplNames::OGL, nullptr);
+        effect->SetProgress({0, 1000000});
+        return effect;
+    };
+    const auto render = [&](Proc::ITwoInputEffectVideo& effect, int64_t time) {
         boost::intrusive_ptr<Proc::IDataVideo> first = ToFrame(a, false, Conf::ColorSpace::BT709, time, 0);
-        effect->Process(first, ToFrame(b, false, Conf::ColorSpace::BT709, time, 0));
+        effect.Process(first, ToFrame(b, false, Conf::ColorSpace::BT709, time, 0));
         return Download(first);
     };
-    EXPECT_NO_THROW(render(300000));
-    for (const char* type : {"pixelate", "streamSwap", "tapeRoll", "grayFlash", "streamSwap"}) {
+    EXPECT_NO_THROW(render(*make(), 300000));
+    // The first frame is rendered with a type that needs no inner effects, so the stream swap
+    // that follows finds none made for it yet.
+    auto effect = make();
+    effect->SetSettings(Core::Property::FromJsonText(R"({"type": "pixelate"})"));
+    EXPECT_NO_THROW(render(*effect, 300000));
+    for (const char* type : {"streamSwap", "tapeRoll", "grayFlash", "streamSwap"}) {
         effect->SetSettings(Core::Property::FromJsonText(fmt::format(R"({{"type": "{}"}})", type)));
-        EXPECT_NO_THROW(render(600000)) << type;
+        EXPECT_NO_THROW(render(*effect, 600000)) << type;
     }
     // Past the swap the stream shown is the incoming one: its glitch leaves most of it alone.
-    const Image late = render(900000);
+    const Image late = render(*effect, 900000);
     int closerToIncoming = 0;
     for (std::size_t i = 0; i < late.rgba.size(); ++i) {
         closerToIncoming += std::abs(late.rgba[i] - b.rgba[i]) < std::abs(late.rgba[i] - a.rgba[i]) ? 1 : 0;

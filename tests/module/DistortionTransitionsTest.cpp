@@ -31,7 +31,7 @@ TEST(TransitionLens, GrowsACircleOfTheIncomingPictureAndPullsTheOutgoingOneIntoI
         double px;
         double py;
     };
-    for (const Case c : {Case{"fromCenter", 0.5, 0.5}, Case{"fromBottomLeft", 0, 1}}) {
+    for (const Case c : {Case{"fromCenter", 0.5, 0.5}, Case{"fromBottomLeft", 0, 1}, Case{"fromTopLeft", 0, 0}}) {
         const double t = 0.5;
         const double biggest = std::hypot(std::max(c.px, 1 - c.px), std::max(c.py, 1 - c.py));
         const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {
@@ -51,7 +51,7 @@ TEST(TransitionSpiral, SwirlsTheOutgoingPictureAboutTheGrowingCircle) {
         double px;
         double py;
     };
-    for (const Case c : {Case{"fromTopLeft", 0, 0}, Case{"fromBottomRight", 1, 1}}) {
+    for (const Case c : {Case{"fromTopLeft", 0, 0}, Case{"fromBottomRight", 1, 1}, Case{"fromCenter", 0.5, 0.5}}) {
         const double t = 0.3;
         const double biggest = std::hypot(std::max(c.px, 1 - c.px), std::max(c.py, 1 - c.py));
         const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {

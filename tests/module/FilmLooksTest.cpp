@@ -1,5 +1,7 @@
 // The film strip's tiles of earlier frames and the retro artefacts' overlays, against what the
 // layouts and the formulas give on the CPU.
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "LookTestSupport.h"
@@ -189,6 +191,13 @@ TEST(EffectRetroArtefacts, DustAndScratchesKeepTheAlphaAndTheShakeMovesThePictur
             ASSERT_EQ(dusty.At(x, y)[3], input.At(x, y)[3]) << x << ", " << y;
         }
     }
+    // Counts and an intensity far beyond their ranges, from C++, draw as many as the largest allow.
+    Proc::SettingsEffectRetroArtefacts crowded;
+    crowded.shake = false;
+    crowded.vignetting = false;
+    crowded.dustCount = crowded.lineCount = crowded.scratchCount = std::numeric_limits<uint32_t>::max();
+    crowded.intensity = 1e9F;
+    EXPECT_NE(RenderOneInput("EffectRetroArtefacts", crowded, input).rgba, input.rgba);
 
     // 400 rows: the jump is exactly one row.
     const Image tall = Pattern(3, 400);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,11 @@ TEST(EffectSubFrame, DrawsTheSourceRectangleIntoTheOutputRectangleOfATransparent
                                MapPixels(Opaque(input), input.width, input.height, where), 2))
             << json;
     }
+    // Transparent round the rectangle, so the application is told of alpha even for an RGB input.
+    auto format = Conf::MakeFormatCodecVideo(PixFmt::RGB, Conf::ColorSpace::BT709, {input.width, input.height, 1, 1});
+    MakeEffect("EffectSubFrame", "")->AdjustOutputFormat(format);
+    EXPECT_EQ(format->GetPixelFormat(), PixFmt::RGBA);
+    EXPECT_EQ(format->GetFrameInfo().width, input.width);
 }
 
 // ---- Zoom ------------------------------------------------------------------------------------
@@ -129,6 +135,12 @@ TEST(EffectZoom, RefusesAnEmptyOrInvertedRectangle) {
         EXPECT_EQ(FailureOf([&] { RunFrame(*effect, Pattern(8, 4)); }), "The zoom rectangle is empty or inverted")
             << json;
     }
+    // From C++, a rectangle without end asks for a frame too large to make, and is told so.
+    Proc::SettingsEffectZoom endless;
+    endless.zoomRect = {0, 0, std::numeric_limits<double>::infinity(), 1};
+    endless.cropToRect = true;
+    EXPECT_EQ(endless.GetOutputFrame({8, 4, 1, 1}).width, std::numeric_limits<int>::max());
+    EXPECT_THROW(RenderOneInput("EffectZoom", endless, Pattern(8, 4)), std::exception);
 }
 
 // ---- Mirror ----------------------------------------------------------------------------------
@@ -218,6 +230,23 @@ TEST(EffectCameraShake, NoiseIsSmoothAndAboutUnitSize) {
     EXPECT_LE(largest, 1.0);
     EXPECT_LT(largestStep, 0.05);
     EXPECT_NE(settings.GetNoizeX(1.234, 8, 0.4), settings.GetNoizeY(1.234, 8, 0.4));
+
+    // Fractal: finer octaves, weighted by the persistence, add jitter to the one slow curve.
+    const auto roughness = [&](double persistence) {
+        double sum = 0;
+        for (int i = 1; i < 20000; ++i) {
+            const double t = i * 0.001;
+            sum += std::abs(settings.GetNoizeX(t + 0.001, 8, persistence) - 2 * settings.GetNoizeX(t, 8, persistence) +
+                            settings.GetNoizeX(t - 0.001, 8, persistence));
+        }
+        return sum;
+    };
+    EXPECT_GT(roughness(0.4), 4 * roughness(0));
+    EXPECT_GT(roughness(0.8), 4 * roughness(0.4));
+    for (const double t : {0.3, 2.7, 11.1}) {
+        EXPECT_DOUBLE_EQ(settings.GetNoizeX(t, 8, 0), settings.GetNoizeX(t, 1, 0.4)) << t;
+        EXPECT_NE(settings.GetNoizeX(t, 8, 0.4), settings.GetNoizeX(t, 1, 0.4)) << t;
+    }
 }
 
 }  // namespace

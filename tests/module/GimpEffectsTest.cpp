@@ -263,6 +263,36 @@ TEST(EffectGIMPColorTemperature, ScalesLinearLightByTheRatioOfTwoBlackBodies) {
     }
 }
 
+TEST(LinearLightFilters, WorkOnBt709LightWhateverTheInputSpace) {
+    // Greys and gentle colours, which stay inside the BT.709 gamut when taken out of BT.2020.
+    const Image input = Pattern(7, 5, 2).Map([](const Rgba& c) {
+        return Rgba{0.4 + 0.2 * c[0], 0.4 + 0.2 * c[1], 0.4 + 0.2 * c[2], c[3]};
+    });
+    Conf::ColorSpace tag;
+    Proc::SettingsEffectGIMPColorTemperature temperature;
+    temperature.originalTemperature = 4500;
+    temperature.intendedTemperature = 8000;
+    temperature.intensity = 0.8F;
+    const PixelMap change = Temperature(4500, 8000, 0.8);
+    EXPECT_TRUE(PixelsNear(
+        RenderOneInput("EffectGIMPColorTemperature", temperature, input, false, Conf::ColorSpace::BT2020, &tag),
+        input.Map([&](const Rgba& c) { return ChangePrimaries(change(ChangePrimaries(c, k2020To709)), k709To2020); })));
+    EXPECT_EQ(tag, Conf::ColorSpace::BT2020);
+
+    // The same colours given in BT.709 come out the same, up to the rounding of the 8-bit copy.
+    Proc::SettingsEffectGIMPShadowsHightlights shadows;
+    shadows.shadows = 60;
+    shadows.highlights = -40;
+    const Image in709 = input.Map([](const Rgba& c) { return ChangePrimaries(c, k2020To709); });
+    const Image expected = RenderOneInput("EffectGIMPShadowsHightlights", shadows, in709).Map([](const Rgba& c) {
+        return ChangePrimaries(c, k709To2020);
+    });
+    EXPECT_TRUE(PixelsNear(
+        RenderOneInput("EffectGIMPShadowsHightlights", shadows, input, false, Conf::ColorSpace::BT2020, &tag), expected,
+        2));
+    EXPECT_EQ(tag, Conf::ColorSpace::BT2020);
+}
+
 TEST(EffectGIMPShadowsHightlights, NeutralSettingsKeepThePictureAndAmountsMoveTheRightTones) {
     const Image input = Pattern(9, 7);
     Proc::SettingsEffectGIMPShadowsHightlights settings;

@@ -274,9 +274,12 @@ TEST(EffectISF, AGlslErrorReachesTheCallerAndTheNextSettingsRender) {
         RenderAt(*effect, input, 0);
         ADD_FAILURE() << "a shader that does not compile rendered";
     } catch (const std::exception& failure) {
-        const std::string message = DescribeException(failure);
-        EXPECT_NE(message.find("EffectISF_"), std::string::npos) << message;
-        EXPECT_NE(message.find("does not compile"), std::string::npos) << message;
+        // The message names the program, and below that line carries the driver's log, which
+        // names what it could not compile.
+        const std::string message = failure.what();
+        EXPECT_NE(message.find("Program \"EffectISF_"), std::string::npos) << message;
+        EXPECT_NE(message.find("the fragment shader does not compile"), std::string::npos) << message;
+        EXPECT_NE(message.find("undeclaredColour", message.find("does not compile")), std::string::npos) << message;
     }
     effect->SetSettings(Core::Property::FromJsonText(
         IsfSettings(kOneImage, "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }")));

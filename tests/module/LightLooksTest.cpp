@@ -1,4 +1,5 @@
-// Light leaks, lens flare and neon lamp against their formulas worked out on the CPU.
+// Light leaks, lens flare and neon lamp against their formulas worked out on the CPU; the looks
+// that give back their input at intensity 0.
 #include <fmt/format.h>
 
 #include "LookTestSupport.h"
@@ -124,6 +125,29 @@ TEST(EffectLightLeaks, PresetsBeyondTheTableActAsTheFirst) {
     settings.preset = 40;
     settings.intensity = 1;
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectLightLeaks", settings, input), ExpectedLeaks(input, 0, 0, 1)));
+}
+
+TEST(Looks, AtIntensityZeroGiveTheirInputAlphaIncluded) {
+    const Image input = Pattern(11, 7);
+    for (const char* const classAndJson : {
+             R"(EffectLightLeaks {"preset": 3, "intensity": 0})",
+             R"(EffectLightLeaks {"preset": 12, "intensity": 0})",
+             R"(EffectLensFlare {"preset": "largeGhostsTopRight", "intensity": 0})",
+             R"(EffectLensFlare {"preset": "sunTopLeft", "intensity": 0})",
+             R"(EffectVignetteFilter {"shape": "sides", "color": "#4080c0ff", "intensity": 0})",
+             R"(EffectStripes {"stripeCount": 3, "depth": 0.2, "intensity": 0})",
+             R"(EffectVertigo {"strength": 1, "speed": 0.8, "intensity": 0})",
+             R"(EffectGlitchSecurityCam {"intensity": 0})",
+             R"(EffectTelevision70s {"stripesWidth": 0.7, "intensity": 0})",
+             R"(EffectChromaticAberration {"intensity": 0})",
+         }) {
+        const std::string text = classAndJson;
+        const std::size_t space = text.find(' ');
+        auto effect = MakeEffect(text.substr(0, space), text.substr(space + 1));
+        // A second frame: the clocks and the light have moved on from zero.
+        RenderFrame(*effect, input, 2700000, 1300000);
+        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 4000000), input)) << text;
+    }
 }
 
 // The ghost chain as the shader computes it, stored in 8 bits.

@@ -61,8 +61,12 @@ TEST(MeshTransitions, HalfWayEachPictureShowsWhereItsGeometryPutsIt) {
         // The camera swings round to the right: A's face on the left, B's on the right, and the
         // far edges shorter than the frame.
         {"TransitionCube", "{}", 0.5, {{0.25, 0.5, 'A'}, {0.75, 0.5, 'B'}, {0.02, 0.02, '-'}, {0.98, 0.98, '-'}}},
-        // A half-size picture at the centre, turned 22.5 degrees.
-        {"TransitionSpin", R"({"type": "spinIn"})", 0.5, {{0.5, 0.5, 'B'}, {0.03, 0.05, 'A'}, {0.97, 0.95, 'A'}}},
+        // A half-size picture at the centre, turned 22.5 degrees in the frame's proportions: the
+        // last two probes lie inside the shape it would have if it turned sheared.
+        {"TransitionSpin",
+         R"({"type": "spinIn"})",
+         0.5,
+         {{0.5, 0.5, 'B'}, {0.03, 0.05, 'A'}, {0.97, 0.95, 'A'}, {0.802, 0.64, 'A'}, {0.198, 0.359, 'A'}}},
         {"TransitionSpin", R"({"type": "spinOut"})", 0.5, {{0.5, 0.5, 'A'}, {0.03, 0.05, 'B'}, {0.97, 0.95, 'B'}}},
         // The lifted corner uncovers B; the opposite corner still lies flat.
         {"TransitionPageturn", R"({"dir": "fromBottomRight"})", 0.3, {{0.98, 0.97, 'B'}, {0.02, 0.03, 'A'}}},

@@ -163,6 +163,7 @@ TEST(MixingTransitions, StartWithTheFirstPictureAndEndWithTheSecond) {
         {"TransitionZoom", ""},
         {"TransitionZoom", R"({"type": "zoomOutgoing"})"},
         {"TransitionZoom", R"({"type": "zoomIncoming"})"},
+        {"TransitionZoom", R"({"type": "dissolve"})"},
         {"TransitionKenBurns", ""},
         {"TransitionKenBurns", KenBurnsSettings(1, -1.5, 0.6)},
     };

@@ -44,9 +44,16 @@ TEST(TransitionBarnDoor, DoorsOpenOnTheIncomingOrCloseOverTheOutgoingPicture) {
                                 [](int x, int y) { return x >= 6 ? A().At(x - 2, y) : B().At(x, y); })},
         {"closeTopBottom", Split([](int /*x*/, int y) { return y < 2; }, From(B(), 0, 2),
                                  [](int x, int y) { return y >= 6 ? B().At(x, y - 2) : A().At(x, y); })},
+        {"openTopBottom", Split([](int /*x*/, int y) { return y < 2; }, From(A(), 0, 2),
+                                [](int x, int y) { return y >= 6 ? A().At(x, y - 2) : B().At(x, y); })},
+        {"closeLeftRight", Split([](int x, int /*y*/) { return x < 2; }, From(B(), 2),
+                                 [](int x, int y) { return x >= 6 ? B().At(x - 2, y) : A().At(x, y); })},
         {"openQuarters",
          Split([](int x, int y) { return (x < 2 || x >= 6) && (y < 2 || y >= 6); },
                [](int x, int y) { return A().At(x < 2 ? x + 2 : x - 2, y < 2 ? y + 2 : y - 2); }, From(B()))},
+        {"closeQuarters",
+         Split([](int x, int y) { return (x < 2 || x >= 6) && (y < 2 || y >= 6); },
+               [](int x, int y) { return B().At(x < 2 ? x + 2 : x - 2, y < 2 ? y + 2 : y - 2); }, From(A()))},
     };
     for (const auto& c : cases) {
         const std::string settings = std::string(R"({"direction": ")") + c.direction + "\"}";

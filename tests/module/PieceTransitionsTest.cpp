@@ -52,7 +52,7 @@ TEST(TransitionPieces, OuterPiecesFlyInAndFadeIn) {
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPieces", "", A(), B(), 0.5), expected));
 }
 
-TEST(TransitionPuzzle, ColumnsEnterOneAfterAnother) {
+TEST(TransitionPuzzle, PiecesEnterOneAfterAnother) {
     // Half way: the right third in place, the middle third half risen from the top (showing the
     // lower half of its column), the left third still the outgoing picture.
     const Image rightFirst = Assembled(kSize, kSize, [](int x, int y) {
@@ -78,6 +78,30 @@ TEST(TransitionPuzzle, ColumnsEnterOneAfterAnother) {
     });
     EXPECT_TRUE(
         PixelsNear(RenderTwoInput("TransitionPuzzle", R"({"type": "columnsLeftFirst"})", A(), B(), 0.5), leftFirst, 0));
+    // Rows: the bottom third in place, the left half of the top third come in from the right half
+    // way, the middle third not yet entered.
+    const Image rows = Assembled(kSize, kSize, [](int x, int y) {
+        if (y >= 8) {
+            return B().At(x, y);
+        }
+        if (y < 4 && x >= 6) {
+            return B().At(x - 6, y);
+        }
+        return A().At(x, y);
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPuzzle", R"({"type": "rows"})", A(), B(), 0.5), rows, 0));
+    // Blocks: the right column's upper cells and the bottom row's right cells in place, the left
+    // column's lower cells half risen from below (showing their upper half), the rest to come.
+    const Image blocks = Assembled(kSize, kSize, [](int x, int y) {
+        if ((x >= 8 && y < 8) || (x >= 4 && y >= 8)) {
+            return B().At(x, y);
+        }
+        if (x < 4 && y >= 8) {
+            return B().At(x, y - 4);
+        }
+        return A().At(x, y);
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPuzzle", R"({"type": "blocks"})", A(), B(), 0.5), blocks, 0));
 }
 
 TEST(TransitionDisintegrate, TilesShrinkAndFlyApartOverTheIncomingPicture) {

@@ -30,7 +30,7 @@ TEST(TransitionSmear, SmearsBothPicturesTheNamedWayAndAddsThemPremultiplied) {
     // Each picture half way is smeared over half the longest length: twenty taps trailing back
     // from each point over 0.25 of the frame.
     const double smear = 0.5 * 0.5;
-    for (const Case c : {Case{"right", 1, 0}, Case{"up", 0, -1}}) {
+    for (const Case c : {Case{"right", 1, 0}, Case{"left", -1, 0}, Case{"up", 0, -1}, Case{"down", 0, 1}}) {
         const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {
             Color sum{};
             for (int i = 0; i < 20; ++i) {
@@ -120,19 +120,31 @@ Color ZoomBlurred(const Image& image, double u, double v, double zoom, double bl
     return sum;
 }
 
-TEST(TransitionZoomBlur, OutgoingZoomsInAndIncomingSettlesFromAZoomOut) {
+TEST(TransitionZoomBlur, EachPictureZoomsTheWayItsTypeNames) {
     constexpr int kWidth = 12;
     constexpr int kHeight = 8;
     const Image a = Pattern(kWidth, kHeight, 1);
     const Image b = Pattern(kWidth, kHeight, 4);
-    // Overlap 0 cuts at 0.5, where both zooms are full; with power 1 they are half at 0.25 and 0.75.
-    const std::string settings =
-        R"({"zoomBlurType": "inOut", "zoomBlurZoom": 0.4, "zoomBlurBlur": 1.5, "zoomBlurPower": 1,
-            "zoomBlurOverlap": 0})";
-    const Image early = Computed(kWidth, kHeight, [&](double u, double v) { return ZoomBlurred(a, u, v, 0.2, 0.75); });
-    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionZoomBlur", settings, a, b, 0.25), early, 2));
-    const Image late = Computed(kWidth, kHeight, [&](double u, double v) { return ZoomBlurred(b, u, v, -0.2, -0.75); });
-    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionZoomBlur", settings, a, b, 0.75), late, 2));
+    struct Case {
+        const char* type;
+        double outgoingSign;
+        double incomingSign;
+    };
+    for (const Case c : {Case{"inOut", 1, -1}, Case{"outIn", -1, 1}, Case{"inIn", 1, 1}, Case{"outOut", -1, -1}}) {
+        // Overlap 0 cuts at 0.5, where both zooms are full; with power 1 they are half at 0.25 and 0.75.
+        const std::string settings = fmt::format(
+            R"({{"zoomBlurType": "{}", "zoomBlurZoom": 0.4, "zoomBlurBlur": 1.5, "zoomBlurPower": 1,
+                "zoomBlurOverlap": 0}})",
+            c.type);
+        const Image early = Computed(kWidth, kHeight, [&](double u, double v) {
+            return ZoomBlurred(a, u, v, 0.2 * c.outgoingSign, 0.75 * c.outgoingSign);
+        });
+        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionZoomBlur", settings, a, b, 0.25), early, 2)) << c.type;
+        const Image late = Computed(kWidth, kHeight, [&](double u, double v) {
+            return ZoomBlurred(b, u, v, 0.2 * c.incomingSign, 0.75 * c.incomingSign);
+        });
+        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionZoomBlur", settings, a, b, 0.75), late, 2)) << c.type;
+    }
 }
 
 TEST(TransitionZoomBlur, MixesOnlyWithinTheOverlapAndRefusesAnUnknownType) {

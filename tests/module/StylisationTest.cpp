@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 
 #include "LookTestSupport.h"
+#include "conf/FormatCodecVideo.h"
+#include "settings/looks/StylisationSettings.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -200,7 +202,20 @@ TEST(EffectPopArt, TheOutputHoldsTheTilesInThePicturesShape) {
         const Image output = RenderOneInput("EffectPopArt", json, Pattern(8, 6));
         EXPECT_EQ(output.width, c.width) << json;
         EXPECT_EQ(output.height, c.height) << json;
+        // The application is told the same size before the first frame.
+        auto format = Conf::MakeFormatCodecVideo(PixFmt::RGBA, Conf::ColorSpace::BT709, {8, 6, 1, 1});
+        MakeEffect("EffectPopArt", json)->AdjustOutputFormat(format);
+        EXPECT_EQ(format->GetFrameInfo().width, c.width) << json;
+        EXPECT_EQ(format->GetFrameInfo().height, c.height) << json;
     }
+    // Counts beyond the range, from C++, act as the largest in it.
+    Proc::SettingsEffectPopArt crowded;
+    crowded.tilesDown = 1000000000;
+    crowded.tilesAcross = 1;
+    crowded.enlargeFrame = 1;
+    const Image output = RenderOneInput("EffectPopArt", crowded, Pattern(8, 6));
+    EXPECT_EQ(output.width, 8);
+    EXPECT_EQ(output.height, 6 * Proc::SettingsEffectPopArt::kMaxTiles);
 }
 
 Rgba HsvToRgb(double h, double s, double v) {

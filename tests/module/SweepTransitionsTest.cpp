@@ -117,8 +117,10 @@ TEST(Slice, GridCellsChangeInTheOrderOfTheirNumbers) {
             effect->Process(first, ToFrame(blue, false, Conf::ColorSpace::BT709, 500000, 0));
             return Download(first);
         };
-        // A running transition that changes from rows to a grid builds the grid's numbers.
+        // A running transition that changes from rows to a grid builds the grid's numbers, and
+        // builds them again for a new count.
         render(R"({"slicesType": "rows"})");
+        render(fmt::format(R"({{"slicesType": "{}", "slicesCount": 4}})", c.type));
         const Image grid = render(fmt::format(R"({{"baseTransitionType": "motionSpin", "slicesType": "{}",
             "slicesCount": 9, "percentOfSlicesTimeShift": 1, "maxBlurScale": 0}})",
                                               c.type));

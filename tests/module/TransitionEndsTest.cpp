@@ -235,6 +235,15 @@ const std::vector<EndsCase>& Cases() {
         {"TransitionRipple",
          {"{}", R"({"mode": "warp", "point": [0, 1], "period": 0})", R"({"point": [1, 0.25], "period": 200})"}},
         {"TransitionRippleSmooth", {"{}", R"({"freq": 100, "ampl": 100})"}},
+        {"TransitionWaterbrush",
+         {R"({"type": "effect"})", R"({"type": "effect", "angle": -75, "rough": 100, "size": 1})",
+          R"({"type": "effect", "angle": 160, "size": 33})", R"({"type": "effect", "angle": -300, "rough": 0})"}},
+        // The transition stops short of the end of its path, and on frames this small its ragged
+        // stroke ends leave parts of the outgoing picture bare; the brush's own tests end it on a
+        // large frame.
+        {.classId = "TransitionWaterbrush",
+         .settings = {R"({"angle": 0, "rough": 0, "size": 12})", "{}"},
+         .looseAtOne = [](double /*x*/, double /*y*/, double /*aspect*/) { return true; }},
         // At progress 0 the circle is a point, with a soft rim and a pull about it.
         {.classId = "TransitionLens", .settings = Values("type", {"fromTopLeft"}), .looseAtZero = Near(0, 0, 0.1)},
         {.classId = "TransitionLens", .settings = Values("type", {"fromBottomLeft"}), .looseAtZero = Near(0, 1, 0.1)},
@@ -269,6 +278,12 @@ const std::vector<EndsCase>& Cases() {
         {"TransitionWhipe",
          {R"({"horizontal": "left", "vertical": "none"})", R"({"horizontal": "right", "vertical": "down"})",
           R"({"horizontal": "none", "vertical": "up", "maxBlurScale": 0.25})"}},
+        // A fresh motion spin shows its first frame as a copy of the picture in hand.
+        {"TransitionMotionSpin", Values("direction", {"counterClockwise", "clockwise"})},
+        {"TransitionRageZoom", Values("type", {"zoomIn", "zoomOut"})},
+        // The parallax's lens runs with no strength at the ends.
+        {"TransitionParallax",
+         {"{}", R"({"speed": [2, -2, 1], "crop": [false, true], "maxLensZoom": 0.5, "maxLensDistortion": -0.5})"}},
         {"TransitionModifiedMotionSpin",
          {R"({"direction": "clockwise"})",
           R"({"direction": "counterClockwise", "additionalSourceFrameRotateAngle": 90})"}},

@@ -71,6 +71,10 @@ TEST(TransitionWithEffects, PlaysItsTransitionInsideTheWindowOnly) {
     // A new mapping moves the window with it.
     effect->SetProgress({1000, 1000});
     EXPECT_TRUE(PixelsNear(Render(*effect, a, b, 1625), Inverted(MixedBy(a, b, [](double, double) { return 0.75; }))));
+    // Before any settings it plays its defaults: a crossfade over the middle half, no effects.
+    auto fresh = Factory().CreateTwoInputEffect("TransitionWithEffects", Proc::ImplNames::OGL, nullptr);
+    fresh->SetProgress({0, 1000});
+    EXPECT_TRUE(PixelsNear(Render(*fresh, a, b, 375), MixedBy(a, b, [](double, double) { return 0.25; })));
 }
 
 /// A one-picture effect that notes its class in a shared log when it processes, and keeps the

@@ -1,5 +1,8 @@
 // The settings mechanism: reading and refusing property trees, enumerations and colours, the round
 // trip, comparison and cloning, and an effect handed settings of another class.
+#include <cmath>
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@ struct SettingsTestEverything : SettingsOf<SettingsTestEverything> {
     Color tint{10, 20, 30, 255};
     std::string label = "plain";
     std::array<float, 2> offset{0, 0};
+    std::array<bool, 2> flags{true, false};
 
     static auto Fields() {
         using S = SettingsTestEverything;
@@ -39,7 +43,8 @@ struct SettingsTestEverything : SettingsOf<SettingsTestEverything> {
                           Field{"mode", &S::mode, "which way"},
                           Field{"tint", &S::tint, "a colour"},
                           Field{"label", &S::label, "a name"},
-                          Field{"offset", &S::offset, {-1, 1}, "where"}};
+                          Field{"offset", &S::offset, {-1, 1}, "where"},
+                          Field{"flags", &S::flags, "which of two"}};
     }
 };
 
@@ -60,7 +65,8 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
     // Each refused key follows one that would be accepted, which must not be kept either.
     const std::array cases{
         Case{R"({"amount": 0.25, "size": 3})",
-             "TestEverything has no setting \"size\"; it has count, amount, code, enabled, mode, tint, label, offset"},
+             "TestEverything has no setting \"size\"; it has count, amount, code, enabled, mode, tint, label, offset, "
+             "flags"},
         Case{R"({"amount": 0.25, "count": "three"})", "\"count\" accepts a whole number from 0 to 10, not \"three\""},
         Case{R"({"amount": 0.25, "count": 2.5})", "\"count\" accepts a whole number from 0 to 10, not 2.5"},
         Case{R"({"amount": 0.25, "count": 11})", "\"count\" accepts a whole number from 0 to 10, not 11"},
@@ -81,6 +87,7 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
         Case{R"({"amount": 0.25, "offset": [0.5]})", "\"offset\" accepts a list of 2 numbers from -1 to 1, not [0.5]"},
         Case{R"({"amount": 0.25, "offset": [0.5, 2]})",
              "\"offset\" accepts a list of 2 numbers from -1 to 1, not [0.5,2]"},
+        Case{R"({"amount": 0.25, "flags": [1, 0]})", "\"flags\" accepts a list of 2 values true or false, not [1,0]"},
         Case{R"([1, 2])", "TestEverything settings must be an object of keys and values"},
     };
     const SettingsTestEverything original;
@@ -114,10 +121,11 @@ TEST(Settings, ColoursReadWithOrWithoutAlphaAndWriteAllFourChannels) {
 }
 
 TEST(Settings, ReadingTakesOnlyTheKeysGivenAndAcceptsTheEndsOfRanges) {
-    const auto settings = Read(R"({"count": 10, "amount": 0, "offset": [-1, 1]})");
+    const auto settings = Read(R"({"count": 10, "amount": 0, "offset": [-1, 1], "flags": [false, false]})");
     EXPECT_EQ(settings.count, 10);
     EXPECT_EQ(settings.amount, 0.0F);
     EXPECT_EQ(settings.offset, (std::array<float, 2>{-1, 1}));
+    EXPECT_EQ(settings.flags, (std::array<bool, 2>{false, false}));
     EXPECT_EQ(settings.label, "plain");
     EXPECT_EQ(settings.code, 1U);
     // Null is no change at all.
@@ -134,6 +142,7 @@ SettingsTestEverything Unusual() {
     settings.tint = {1, 2, 3, 4};
     settings.label = "odd \"quoted\" name";
     settings.offset = {-0.75F, 0.5F};
+    settings.flags = {false, true};
     return settings;
 }
 
@@ -146,6 +155,34 @@ TEST(Settings, SerializeThenDeserializeGivesTheSameSettingsAlsoThroughJsonText) 
     throughText.Deserialize(Core::Property::FromJsonText(written.Serialize().ToJsonText()));
     EXPECT_TRUE(throughText.IsEqualTo(written));
     EXPECT_EQ(throughText.Serialize(), written.Serialize());
+}
+
+TEST(Settings, UncheckedAssignmentPassesRangesAndSaturatesWhatATypeCannotHold) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    SettingsTestEverything settings;
+    EXPECT_TRUE(settings.AssignUnchecked("amount", -kInfinity));
+    EXPECT_EQ(settings.amount, -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(settings.AssignUnchecked("amount", kNaN));
+    EXPECT_TRUE(std::isnan(settings.amount));
+    EXPECT_TRUE(settings.AssignUnchecked("count", 1e30));
+    EXPECT_EQ(settings.count, std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(settings.AssignUnchecked("count", -12.7));
+    EXPECT_EQ(settings.count, -12);
+    EXPECT_TRUE(settings.AssignUnchecked("code", -1));
+    EXPECT_EQ(settings.code, 0U);
+    EXPECT_TRUE(settings.AssignUnchecked("code", kNaN));
+    EXPECT_EQ(settings.code, 0U);
+    EXPECT_TRUE(settings.AssignUnchecked("mode", 3));
+    EXPECT_EQ(static_cast<int32_t>(settings.mode), 3);
+    EXPECT_TRUE(settings.AssignUnchecked("offset", 1e9));
+    EXPECT_EQ(settings.offset, (std::array<float, 2>{1e9F, 1e9F}));
+    // Fields without a number, and keys of none, are left alone.
+    const SettingsTestEverything before = settings;
+    for (const char* key : {"enabled", "tint", "label", "size"}) {
+        EXPECT_FALSE(settings.AssignUnchecked(key, 1)) << key;
+    }
+    EXPECT_TRUE(settings.IsEqualTo(before));
 }
 
 TEST(Settings, IsEqualToComparesEveryFieldAndTheClass) {

@@ -189,6 +189,10 @@ bool RescaleHistogram(const Texture& destination, Texture& source, RescaleMode m
         LOG(ERROR) << "Both src and dst have to be RGB for RGB rescale mode";
         return false;
     }
+    if (mode == RescaleMode::Y && (sourceComponents < 1 || destinationComponents < 1)) {
+        LOG(ERROR) << "Both src and dst have to be YUV for Y rescale mode";
+        return false;
+    }
     std::vector<Proc::LevelRange> channelRanges;
     const auto quantiles = CalcChannelRanges(source, mode, thresholds, channelRanges, storage);
     range = Proc::UpdateRange(range, channelRanges);

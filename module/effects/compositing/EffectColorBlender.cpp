@@ -169,6 +169,18 @@ public:
         }
     }
 
+    /// The settings' tree, marked with the implementation that reads it back.
+    Core::Property GetSettingsProperty() const override {
+        Core::Property property = Settings2Property(*settings_);
+        property.SetChild(Conf::IPreset::KEY_TYPE_ID, Core::Property(Proc::ImplNames::OGL));
+        return property;
+    }
+
+    void SetSettings(const Core::Property& property) override {
+        const auto settings = Property2Settings(property, *settings_);
+        SetSettings(dynamic_cast<const SettingsEffectColorBlender&>(*settings));
+    }
+
     const Proc::Settings& GetSettings() const override { return *settings_; }
     const SettingsEffectColorBlender& GetBlendSettings() const override { return *settings_; }
     void ReleaseResources() override {}

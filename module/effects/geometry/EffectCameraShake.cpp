@@ -22,7 +22,8 @@ void EffectCameraShake::Processing(FramePtr& dst, DataVideoPtr& src, double time
     const double persistence = settings.noiseParameter * 0.5;
     const double k = settings.strength;
     const double dx = k * settings.shiftX * kShiftScale * settings.GetNoizeX(tau, kNoiseOctaves, persistence);
-    // Vertical shifts are as long on screen as horizontal ones.
+    // Vertical shifts are scaled by the height over the width: a wide frame shakes less up and down
+    // than sideways.
     const double dy = k * settings.shiftY * (ratio * kShiftScale) * settings.GetNoizeY(tau, kNoiseOctaves, persistence);
     const double angle = k * settings.rotation * kTurnScale * settings.GetNoizeR(tau, kNoiseOctaves, persistence);
     const auto corners = ShakenCorners(dx, dy, angle, ratio);

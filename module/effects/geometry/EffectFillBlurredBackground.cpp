@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "effects/geometry/BackgroundEffects.h"
@@ -49,8 +50,8 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
         rgba->Draw(quad, storage);
     }
 
-    // A negative size blurs as little as 0.
-    const int k = std::max(settings.kernelSize, 0);
+    // A negative size blurs as little as 0; beyond the range the taps would only cost time.
+    const int k = std::clamp(settings.kernelSize, 0, Proc::SettingsEffectFillBlurredBackground::kMaxKernelSize);
     const float sigma = -0.5F / static_cast<float>(static_cast<uint32_t>(k) * static_cast<uint32_t>(k));
     float sum = 1;
     for (int i = 1; i <= k; ++i) {

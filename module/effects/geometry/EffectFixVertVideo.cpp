@@ -90,6 +90,8 @@ OglCache* EffectFixVertVideo::CreateCache() {
 
 void EffectFixVertVideo::AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) {
     format->SetFrameInfo(CopySettings().outputFrameInfo);
+    // The pixel format follows the input as CreateDst makes it, half floats included.
+    OneInputEffectAlgorithm::AdjustOutputFormat(format);
 }
 
 DataVideoPtr EffectFixVertVideo::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format,

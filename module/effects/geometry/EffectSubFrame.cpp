@@ -3,6 +3,11 @@
 
 namespace Kelpin::Ogl {
 
+// Round the output rectangle the frame is transparent, whatever the input.
+void EffectSubFrame::AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) {
+    format->SetPixelFormat(PixFmt::RGBA);
+}
+
 DataVideoPtr EffectSubFrame::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt /*format*/,
                                        const Conf::FrameInfo& info, double /*progress*/) {
     return DataVideoOGL::Create(colorSpace, PixFmt::RGBA, info);

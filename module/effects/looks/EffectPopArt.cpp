@@ -58,11 +58,19 @@ Conf::FrameInfo PopArtFrameInfo(const Conf::FrameInfo& info, int tilesDown, int 
     return result;
 }
 
+void EffectPopArt::AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) {
+    const auto settings = CopySettings();
+    format->SetFrameInfo(PopArtFrameInfo(format->GetFrameInfo(), settings.GetTilesDown(), settings.GetTilesAcross(),
+                                         settings.enlargeFrame != 0));
+    OneInputEffectAlgorithm::AdjustOutputFormat(format);
+}
+
 DataVideoPtr EffectPopArt::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
                                      double progress) {
     const auto settings = CopySettings();
     return OneInputEffectAlgorithm::CreateDst(
-        colorSpace, format, PopArtFrameInfo(info, settings.tilesDown, settings.tilesAcross, settings.enlargeFrame != 0),
+        colorSpace, format,
+        PopArtFrameInfo(info, settings.GetTilesDown(), settings.GetTilesAcross(), settings.enlargeFrame != 0),
         progress);
 }
 
@@ -81,7 +89,7 @@ void EffectPopArt::Processing(FramePtr& dst, DataVideoPtr& src, double time, dou
         .Uniform("offset", settings.offset)
         .Uniform("scale", tileScale)
         .Uniform("levels", std::max(settings.GetLevels(), 1))
-        .Uniform("amount", glm::vec2(std::max(settings.tilesAcross, 1), std::max(settings.tilesDown, 1)))
+        .Uniform("amount", glm::vec2(settings.GetTilesAcross(), settings.GetTilesDown()))
         .DrawInto(*dst);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -75,9 +76,10 @@ float RandomPosition() {
     return static_cast<float>(2 * RandomUnit() - 1);
 }
 
-/// The items of one kind drawn at this intensity.
-uint32_t ItemCount(uint32_t count, float intensity) {
-    const float items = static_cast<float>(count) * intensity;
+/// The items of one kind drawn at this intensity. Counts and intensities beyond their ranges act as
+/// the largest in them, so that no setting fills the memory with points.
+uint32_t ItemCount(uint32_t count, uint32_t largest, float intensity) {
+    const float items = static_cast<float>(std::min(count, largest)) * std::min(intensity, 1.0F);
     return items >= 1 ? static_cast<uint32_t>(items) : 0;
 }
 
@@ -105,9 +107,10 @@ class EffectRetroArtefacts::CacheImpl final : public OglCache {
 public:
     /// Fills the meshes for one frame; a kind with no items this frame has no mesh.
     void UpdateArtefacts(const Proc::SettingsEffectRetroArtefacts& settings, const Conf::FrameInfo& info) {
-        UpdateLines(ItemCount(settings.lineCount, settings.intensity));
-        UpdateDust(ItemCount(settings.dustCount, settings.intensity), info);
-        UpdateScratches(ItemCount(settings.scratchCount, settings.intensity));
+        using Settings = Proc::SettingsEffectRetroArtefacts;
+        UpdateLines(ItemCount(settings.lineCount, Settings::kMaxLines, settings.intensity));
+        UpdateDust(ItemCount(settings.dustCount, Settings::kMaxDust, settings.intensity), info);
+        UpdateScratches(ItemCount(settings.scratchCount, Settings::kMaxScratches, settings.intensity));
     }
 
     void Draw(const ShaderProgram& program) const {

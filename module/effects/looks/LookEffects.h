@@ -63,6 +63,7 @@ class EffectPopArt final : public EffectAlgorithmWithSettings<OneInputEffectAlgo
 public:
     KELPIN_ALGORITHM_NAME("EffectPopArt")
     OglCache* CreateCache() override { return blur_.CreateCache(); }
+    void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) override;
     DataVideoPtr CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
                            double progress) override;
     KELPIN_ONE_INPUT_PROCESSING;

@@ -42,7 +42,10 @@ class TransitionWithEffects final : public RefCounted<ITwoInputEffectVideo> {
 public:
     TransitionWithEffects(const boost::intrusive_ptr<IEffectFactory>& factory,
                           const boost::intrusive_ptr<IRefCountable>& context)
-        : factory_(factory), context_(context), uploader_(CreateOne(Proc::SettingsFrameUploader::CLASS_ID)) {}
+        : factory_(factory), context_(context), uploader_(CreateOne(Proc::SettingsFrameUploader::CLASS_ID)) {
+        // Until the first settings arrive it plays what its default settings say.
+        Initialize();
+    }
 
     using ITwoInputEffectVideo::SetSettings;
     void SetSettings(const Proc::Settings& settings) override {

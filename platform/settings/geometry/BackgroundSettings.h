@@ -46,13 +46,18 @@ struct ValueTraits<Conf::FrameInfo> {
 struct SettingsEffectFillBlurredBackground : SettingsOf<SettingsEffectFillBlurredBackground> {
     static inline const std::string CLASS_ID = "EffectFillBlurredBackground";
 
+    static constexpr int kMaxKernelSize = 256;
+
     int kernelSize = 24;
     Rectangle backgroundRect{0.2, 0.2, 0.8, 0.8};
 
     static auto Fields() {
         using S = SettingsEffectFillBlurredBackground;
         return std::tuple{
-            Field{"kernelSize", &S::kernelSize, {0, 256}, "blur deviation in pixels; 0 leaves the background sharp"},
+            Field{"kernelSize",
+                  &S::kernelSize,
+                  {0, kMaxKernelSize},
+                  "blur deviation in pixels; 0 leaves the background sharp"},
             Field{"backgroundRect",
                   &S::backgroundRect,
                   {-1, 2},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <tuple>
@@ -102,8 +103,12 @@ struct SettingsEffectZoom : SettingsOf<SettingsEffectZoom> {
         if (!cropToRect) {
             return input;
         }
+        // A side too long for an int stays too long for a frame, and its allocation says so.
         const auto side = [](double share, int pixels) {
-            return std::max(1, static_cast<int>(std::trunc(share * pixels + 0.5)));
+            const double rounded = std::trunc(share * pixels + 0.5);
+            return rounded >= 1
+                       ? static_cast<int>(std::min(rounded, static_cast<double>(std::numeric_limits<int>::max())))
+                       : 1;
         };
         return {side(zoomRect[2] - zoomRect[0], input.width), side(zoomRect[3] - zoomRect[1], input.height),
                 input.aspectNumerator, input.aspectDenominator};
@@ -249,7 +254,10 @@ struct SettingsEffectCameraShake : SettingsOf<SettingsEffectCameraShake> {
         using S = SettingsEffectCameraShake;
         return std::tuple{
             Field{"shiftX", &S::shiftX, {0, 2}, "sideways shake; 1 moves by up to a tenth of the width"},
-            Field{"shiftY", &S::shiftY, {0, 2}, "up and down shake; 1 moves by up to a tenth of the width"},
+            Field{"shiftY",
+                  &S::shiftY,
+                  {0, 2},
+                  "up and down shake; 1 moves by up to a tenth of the height times the height over the width"},
             Field{"rotation", &S::rotation, {0, 2}, "turning shake; 1 turns by up to 18 degrees"},
             Field{"speed", &S::speed, {0, 10}, "how fast the camera shakes"},
             Field{"noiseParameter",

@@ -124,6 +124,10 @@ struct SettingsEffectFilmStrip : SettingsOf<SettingsEffectFilmStrip> {
 struct SettingsEffectRetroArtefacts : SettingsOf<SettingsEffectRetroArtefacts> {
     static inline const std::string CLASS_ID = "EffectRetroArtefacts";
 
+    static constexpr uint32_t kMaxDust = 500;
+    static constexpr uint32_t kMaxLines = 100;
+    static constexpr uint32_t kMaxScratches = 500;
+
     bool shake = true;
     bool vignetting = true;
     uint32_t dustCount = 12;
@@ -143,9 +147,9 @@ struct SettingsEffectRetroArtefacts : SettingsOf<SettingsEffectRetroArtefacts> {
             Field{"shake", &S::shake,
                   "the picture jumps down by a quarter of a percent of its height on about every other frame"},
             Field{"vignetting", &S::vignetting, "darkens the corners"},
-            Field{"dustCount", &S::dustCount, {0, 500}, "specks of dust a frame, at intensity 1"},
-            Field{"lineCount", &S::lineCount, {0, 100}, "drifting vertical lines, at intensity 1"},
-            Field{"scratchCount", &S::scratchCount, {0, 500}, "short dark scratches a frame, at intensity 1"},
+            Field{"dustCount", &S::dustCount, {0, kMaxDust}, "specks of dust a frame, at intensity 1"},
+            Field{"lineCount", &S::lineCount, {0, kMaxLines}, "drifting vertical lines, at intensity 1"},
+            Field{"scratchCount", &S::scratchCount, {0, kMaxScratches}, "short dark scratches a frame, at intensity 1"},
             Field{"intensity",
                   &S::intensity,
                   {0, 1},

@@ -146,7 +146,12 @@ struct SettingsEffectPopArt : SettingsOf<SettingsEffectPopArt> {
     bool reverseHue = false;
     uint32_t enlargeFrame = 0;
 
+    static constexpr int32_t kMaxTiles = 16;
+
     int GetLevels() const { return levels; }
+    /// The tile counts, within 1 to kMaxTiles whatever was assigned.
+    int GetTilesDown() const { return std::clamp(tilesDown, 1, kMaxTiles); }
+    int GetTilesAcross() const { return std::clamp(tilesAcross, 1, kMaxTiles); }
     static auto Fields() {
         using S = SettingsEffectPopArt;
         return std::tuple{
@@ -155,8 +160,8 @@ struct SettingsEffectPopArt : SettingsOf<SettingsEffectPopArt> {
             Field{"offset", &S::offset, {0, 1}, "brightness below which a pixel joins the darkest band"},
             Field{"scale", &S::scale, {0, 1}, "hue step from one tile to the next, down each column first"},
             Field{"levels", &S::levels, {1, 32}, "brightness bands"},
-            Field{"tilesDown", &S::tilesDown, {1, 16}, "rows of tiles"},
-            Field{"tilesAcross", &S::tilesAcross, {1, 16}, "columns of tiles"},
+            Field{"tilesDown", &S::tilesDown, {1, kMaxTiles}, "rows of tiles"},
+            Field{"tilesAcross", &S::tilesAcross, {1, kMaxTiles}, "columns of tiles"},
             Field{"reverseHue", &S::reverseHue, "steps the hue backwards"},
             Field{"enlargeFrame",
                   &S::enlargeFrame,

@@ -1,0 +1,21 @@
+#pragma once
+// The families that the gallery and the reference group registrations into, in the order they are
+// shown. Any thread.
+
+#include <span>
+#include <string>
+
+namespace Kelpin::Host {
+
+struct Family {
+    const char* name;
+    std::span<const char* const> ids;
+};
+
+/// The effect families, then the transition families.
+std::span<const Family> Families();
+
+/// The name of the family that holds `classId`, or "Other" for an id no family lists.
+std::string FamilyOf(const std::string& classId);
+
+}  // namespace Kelpin::Host
