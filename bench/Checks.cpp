@@ -79,12 +79,17 @@ std::size_t ProgramCount() {
     return count;
 }
 
-/// The textures in use and pooled, once every frame waited for has let go of its own: it grows only
-/// when a texture is made rather than taken from the pool, as long as the pool keeps all it is given.
+/// The textures in use and pooled, once every frame waited for has let go of its own. A texture
+/// taken from the pool moves from one to the other; one that is made adds to the textures in use
+/// without taking from the pool, or adds to the pool when it is let go (as long as the pool keeps
+/// all it is given).
 struct TextureHoldings {
     std::size_t live = 0;
     std::size_t pooledBytes = 0;
-    bool operator==(const TextureHoldings&) const = default;
+
+    bool MadeSince(const TextureHoldings& before) const {
+        return pooledBytes > before.pooledBytes || (live > before.live && pooledBytes == before.pooledBytes);
+    }
 };
 
 TextureHoldings Holdings() {
@@ -232,7 +237,7 @@ void CheckSteady(Host::Module& module, const std::vector<std::string>& ids, int&
             Stamp(frameInputs, timeline, index);
             effect.Process(frameInputs)->Wait();
         }
-        if (const TextureHoldings after = Holdings(); !(after == textures)) {
+        if (const TextureHoldings after = Holdings(); after.MadeSince(textures)) {
             allocating.push_back(fmt::format("{} ({} to {} textures in use, {} to {} bytes pooled)", id, textures.live,
                                              after.live, textures.pooledBytes, after.pooledBytes));
         }
