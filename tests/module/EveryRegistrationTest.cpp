@@ -38,8 +38,9 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
     Subject defaults(id);
     const auto failure = FailureOf([&] { defaults.Render(); });
     EXPECT_TRUE(RenderedOrNeedsShader(id, failure, false));
-    if (NeedsShaderMessage(id) != nullptr && !failure) {
-        // The one-input wrapper passes frames through while the settings leave nothing to draw.
+    if (NeedsShaderMessage(id) != nullptr && !failure && defaults.Kind() == Host::InputKind::OneInput) {
+        // The one-input wrapper passes frames through while the settings leave nothing to draw;
+        // the template transition's defaults carry a shader of their own.
         EXPECT_TRUE(defaults.Effect().GetSettings().IsEmpty()) << id << " rendered without a shader";
     }
 
@@ -163,7 +164,9 @@ TEST_P(EveryRegistration, RendersEachFieldAtItsEndsAndGivesAPictureOrAnErrorPast
 /// Effects whose picture depends on more than the frame's inputs, time and settings: random
 /// draws made at construction or each frame.
 bool DrawsAtRandom(const std::string& id) {
-    static const std::set<std::string> kRandom{};
+    static const std::set<std::string> kRandom{
+        // Patterns drawn once per effect, or per grid, from the shared generator.
+        "TransitionMosaic", "TransitionShatter", "TransitionMatrix", "TransitionPixels"};
     return kRandom.contains(id);
 }
 
