@@ -26,6 +26,12 @@ public:
         const S& same = dynamic_cast<const S&>(settings);
         const std::lock_guard lock(this->SettingsMutex());
         this->MutableSettings() = same;
+        if (same.IsEmpty()) {
+            // Nothing to render with, as in a new effect with these settings; not an unreadable
+            // description.
+            engine_ = std::make_unique<ISF::ISFBaseEffect>();
+            return;
+        }
         engine_->Configure(same);
     }
 

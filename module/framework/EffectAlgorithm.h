@@ -33,6 +33,9 @@ public:
     virtual EffectKind GetEffectKind() const = 0;
     virtual void SetSettings(const Proc::Settings& settings) = 0;
     virtual const Proc::Settings& GetSettings() const = 0;
+    /// Whether the settings leave nothing to render, read under the lock that guards their
+    /// assignment.
+    virtual bool HasEmptySettings() const = 0;
     /// A new cache with no reference yet, or null when the effect keeps no GPU state.
     virtual OglCache* CreateCache() = 0;
     virtual void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) = 0;
@@ -125,6 +128,11 @@ public:
     }
 
     const Proc::Settings& GetSettings() const override { return settings_; }
+
+    bool HasEmptySettings() const override {
+        const std::lock_guard lock(settingsMutex_);
+        return settings_.IsEmpty();
+    }
 
 protected:
     /// The settings for one frame, copied under the lock.

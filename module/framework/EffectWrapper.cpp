@@ -193,7 +193,7 @@ public:
     using EffectWrapperTemplate::EffectWrapperTemplate;
 
     void Process(boost::intrusive_ptr<IDataVideo>& data) override {
-        if (!data || algorithm_->GetSettings().IsEmpty()) {
+        if (!data || algorithm_->HasEmptySettings()) {
             return;
         }
         const StatisticsTimer timer(processingNs_);

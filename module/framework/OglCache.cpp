@@ -21,6 +21,14 @@ private:
 
 }  // namespace
 
+OglCache::OglCache() {
+    ++LiveCacheCount();
+}
+
+OglCache::~OglCache() {
+    --LiveCacheCount();
+}
+
 uint32_t OglCache::AddRef() const {
     return ++count_;
 }

@@ -11,7 +11,10 @@ namespace Kelpin::Ogl {
 
 class OglCache : public IRefCountable {
 public:
-    ~OglCache() override = default;
+    OglCache();
+    ~OglCache() override;
+    OglCache(const OglCache&) = delete;
+    OglCache& operator=(const OglCache&) = delete;
     uint32_t AddRef() const final;
     uint32_t GetRefCount() const final;
     /// At zero: deleted at once on the OpenGL thread, else by a "CacheDestroyer" task there.

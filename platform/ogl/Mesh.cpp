@@ -1,6 +1,7 @@
 #include "ogl/Mesh.h"
 
 #include <array>
+#include <atomic>
 
 #include "ogl/Shader.h"
 
@@ -23,13 +24,25 @@ std::size_t BytesOf(const std::vector<T>& values) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<std::size_t> liveBuffers{0};
+
+}  // namespace
+
 GLBuffer::GLBuffer(GLenum target, const void* data, std::size_t bytes, GLenum usage) : target_(target), bytes_(bytes) {
     glCreateBuffers(1, &id_);
     glNamedBufferData(id_, static_cast<GLsizeiptr>(bytes), data, usage);
+    ++liveBuffers;
 }
 
 GLBuffer::~GLBuffer() {
     glDeleteBuffers(1, &id_);
+    --liveBuffers;
+}
+
+std::size_t GLBuffer::LiveCount() {
+    return liveBuffers.load();
 }
 
 void GLBuffer::Bind() const {

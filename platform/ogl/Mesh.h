@@ -21,6 +21,9 @@ public:
     GLBuffer(const GLBuffer&) = delete;
     GLBuffer& operator=(const GLBuffer&) = delete;
 
+    /// Buffers alive, so that one left behind shows. Any thread.
+    static std::size_t LiveCount();
+
     void Bind() const;
     /// Rewrites part of the buffer.
     void UpdateBuffer(const void* data, std::size_t bytes, std::size_t offset) const;

@@ -22,6 +22,11 @@ bool IsOpenGLThread() {
     return onOpenGLThread;
 }
 
+std::atomic<std::ptrdiff_t>& LiveCacheCount() {
+    static std::atomic<std::ptrdiff_t> count{0};
+    return count;
+}
+
 uint32_t IOglTask::Release() const {
     const uint32_t count = counter_.ReleaseImpl();
     if (count == 0) {

@@ -3,6 +3,7 @@
 // it was queued. Any thread may queue work; only the OpenGL thread touches GL.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,6 +26,9 @@ class TexturePool;
 
 /// True on the OpenGL thread.
 bool IsOpenGLThread();
+
+/// Effect caches alive. The caches count themselves, so that one left behind shows. Any thread.
+std::atomic<std::ptrdiff_t>& LiveCacheCount();
 
 class OglManager {
 public:

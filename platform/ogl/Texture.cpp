@@ -139,16 +139,21 @@ TexturePool::~TexturePool() {
 GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
     ++live_;
     const Key key{width, height, internalFormat};
+    GLuint id = 0;
     if (auto found = free_.find(key); found != free_.end() && !found->second.empty()) {
-        const GLuint id = found->second.back();
+        id = found->second.back();
         found->second.pop_back();
         pooledBytes_ -= static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
         order_.erase(std::find(order_.begin(), order_.end(), key));
-        return id;
+    } else {
+        glCreateTextures(GL_TEXTURE_2D, 1, &id);
+        glTextureStorage2D(id, 1, internalFormat, width, height);
     }
-    GLuint id = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &id);
-    glTextureStorage2D(id, 1, internalFormat, width, height);
+    if (poison_) {
+        constexpr std::array<GLenum, 4> kLayouts{GL_RED, GL_RG, GL_RGB, GL_RGBA};
+        glClearTexImage(id, 0, kLayouts.at(static_cast<std::size_t>(ComponentsPerPixel(internalFormat) - 1)), GL_FLOAT,
+                        poison_->data());
+    }
     return id;
 }
 

@@ -3,8 +3,10 @@
 // thread, and the texture goes back to the pool on the OpenGL thread. All other operations are for
 // the OpenGL thread.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -83,6 +85,10 @@ public:
     std::size_t LiveCount() const { return live_; }
     std::size_t PooledBytes() const { return pooledBytes_; }
 
+    /// While set, every texture handed out, new or reused, holds this value in every texel, so
+    /// that a picture that depends on what a texture held before shows it.
+    void SetPoison(const std::optional<std::array<float, 4>>& value) { poison_ = value; }
+
 private:
     using Key = std::tuple<int, int, GLenum>;
     std::size_t byteLimit_;
@@ -90,6 +96,7 @@ private:
     std::size_t live_ = 0;
     std::map<Key, std::vector<GLuint>> free_;
     std::vector<Key> order_;
+    std::optional<std::array<float, 4>> poison_;
 };
 
 std::size_t BytesPerPixel(GLenum internalFormat);

@@ -66,6 +66,9 @@ public:
     virtual void Deserialize(const Core::Property& property) = 0;
     /// The fields with their current values as defaults.
     virtual std::vector<FieldDescription> Describe() const = 0;
+    /// Assigns a number to the field `key` past its range, as C++ callers can (see
+    /// Field::AssignUnchecked); false when there is no such field or it holds no number.
+    virtual bool AssignUnchecked(const std::string& key, double value) = 0;
 
 protected:
     Settings() = default;
@@ -136,6 +139,18 @@ public:
         std::apply([&](const auto&... fields) { (descriptions.push_back(fields.Describe(Self())), ...); },
                    Derived::Fields());
         return descriptions;
+    }
+
+    bool AssignUnchecked(const std::string& key, double value) override {
+        bool assigned = false;
+        std::apply(
+            [&](const auto&... fields) {
+                ((key == fields.name ? (assigned = fields.AssignUnchecked(static_cast<Derived&>(*this), value))
+                                     : false),
+                 ...);
+            },
+            Derived::Fields());
+        return assigned;
     }
 
 protected:

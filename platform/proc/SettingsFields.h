@@ -207,6 +207,23 @@ struct ValueTraits<std::vector<NestedSettings>> {
     static std::string Accepts() { return "a list of {\"classId\": ..., \"settings\": {...}}"; }
 };
 
+/// `value` converted to the integer type I, the nearest value it holds; NaN gives 0.
+template <class I>
+I Saturated(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double kLowest = static_cast<double>(std::numeric_limits<I>::lowest());
+    constexpr double kHighest = static_cast<double>(std::numeric_limits<I>::max());
+    if (value <= kLowest) {
+        return std::numeric_limits<I>::lowest();
+    }
+    if (value >= kHighest) {
+        return std::numeric_limits<I>::max();
+    }
+    return static_cast<I>(value);
+}
+
 template <class T>
 struct IsNumberList : std::false_type {};
 template <class T, std::size_t N>
@@ -243,6 +260,33 @@ struct Field {
     }
 
     bool InRange(double value) const { return value >= range->min && value <= range->max; }
+
+    /// Sets the field, or every number of a list field, to `value` as C++ code may, with no range:
+    /// integers and enumerations take it saturated to their type (NaN as 0). False, changing
+    /// nothing, for a field that holds no number.
+    bool AssignUnchecked(S& settings, double value) const {
+        if constexpr (std::is_floating_point_v<T>) {
+            settings.*member = static_cast<T>(value);
+            return true;
+        } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            settings.*member = Saturated<T>(value);
+            return true;
+        } else if constexpr (std::is_enum_v<T>) {
+            settings.*member = static_cast<T>(Saturated<std::underlying_type_t<T>>(value));
+            return true;
+        } else if constexpr (IsNumberList<T>::value) {
+            for (auto& element : settings.*member) {
+                if constexpr (std::is_floating_point_v<std::remove_reference_t<decltype(element)>>) {
+                    element = static_cast<std::remove_reference_t<decltype(element)>>(value);
+                } else {
+                    element = Saturated<std::remove_reference_t<decltype(element)>>(value);
+                }
+            }
+            return true;
+        } else {
+            return false;
+        }
+    }
 
     std::string Accepts() const {
         if (range) {

@@ -1,5 +1,8 @@
 // The settings mechanism: reading and refusing property trees, enumerations and colours, the round
 // trip, comparison and cloning, and an effect handed settings of another class.
+#include <cmath>
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -152,6 +155,34 @@ TEST(Settings, SerializeThenDeserializeGivesTheSameSettingsAlsoThroughJsonText) 
     throughText.Deserialize(Core::Property::FromJsonText(written.Serialize().ToJsonText()));
     EXPECT_TRUE(throughText.IsEqualTo(written));
     EXPECT_EQ(throughText.Serialize(), written.Serialize());
+}
+
+TEST(Settings, UncheckedAssignmentPassesRangesAndSaturatesWhatATypeCannotHold) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    SettingsTestEverything settings;
+    EXPECT_TRUE(settings.AssignUnchecked("amount", -kInfinity));
+    EXPECT_EQ(settings.amount, -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(settings.AssignUnchecked("amount", kNaN));
+    EXPECT_TRUE(std::isnan(settings.amount));
+    EXPECT_TRUE(settings.AssignUnchecked("count", 1e30));
+    EXPECT_EQ(settings.count, std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(settings.AssignUnchecked("count", -12.7));
+    EXPECT_EQ(settings.count, -12);
+    EXPECT_TRUE(settings.AssignUnchecked("code", -1));
+    EXPECT_EQ(settings.code, 0U);
+    EXPECT_TRUE(settings.AssignUnchecked("code", kNaN));
+    EXPECT_EQ(settings.code, 0U);
+    EXPECT_TRUE(settings.AssignUnchecked("mode", 3));
+    EXPECT_EQ(static_cast<int32_t>(settings.mode), 3);
+    EXPECT_TRUE(settings.AssignUnchecked("offset", 1e9));
+    EXPECT_EQ(settings.offset, (std::array<float, 2>{1e9F, 1e9F}));
+    // Fields without a number, and keys of none, are left alone.
+    const SettingsTestEverything before = settings;
+    for (const char* key : {"enabled", "tint", "label", "size"}) {
+        EXPECT_FALSE(settings.AssignUnchecked(key, 1)) << key;
+    }
+    EXPECT_TRUE(settings.IsEqualTo(before));
 }
 
 TEST(Settings, IsEqualToComparesEveryFieldAndTheClass) {

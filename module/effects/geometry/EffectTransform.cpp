@@ -48,6 +48,11 @@ void EffectTransform::SetSettings(const Proc::Settings& settings) {
     CommonEffectTransform::SetSettings(settings);
 }
 
+bool EffectTransform::HasEmptySettings() const {
+    const std::lock_guard lock(mutex_);
+    return CommonEffectTransform::GetSettings().IsEmpty();
+}
+
 OglCache* EffectTransform::CreateCache() {
     return new CacheImpl();
 }

@@ -68,6 +68,7 @@ public:
     const std::string_view& GetName() const override { return s_name; }
     void SetSettings(const Proc::Settings& settings) override;
     const Proc::Settings& GetSettings() const override { return CommonEffectTransform::GetSettings(); }
+    bool HasEmptySettings() const override;
     OglCache* CreateCache() override;
     void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) override;
     DataVideoPtr CreateDst(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
