@@ -26,13 +26,13 @@ public:
         const S& same = dynamic_cast<const S&>(settings);
         const std::lock_guard lock(this->SettingsMutex());
         this->MutableSettings() = same;
-        // Settings without a description leave the engine as a new effect has it, with nothing to
-        // parse.
         if (same.IsEmpty()) {
+            // Nothing to render with, as in a new effect with these settings; not an unreadable
+            // description.
             engine_ = std::make_unique<ISF::ISFBaseEffect>();
-        } else {
-            engine_->Configure(same);
+            return;
         }
+        engine_->Configure(same);
     }
 
     OglCache* CreateCache() override { return new ISF::ISFOGLCache(); }

@@ -175,9 +175,11 @@ TEST_P(EveryRegistration, RendersEachFieldAtItsEndsAndGivesAPictureOrAnErrorPast
 /// Effects whose picture depends on more than the frame's inputs, time and settings: random
 /// draws made at construction or each frame.
 bool DrawsAtRandom(const std::string& id) {
-    static const std::set<std::string> kRandom{"EffectAddNoize",   "EffectDiffuse",    "EffectRetroArtefacts",
-                                               "TransitionMatrix", "TransitionMosaic", "TransitionPixels",
-                                               "TransitionShatter"};
+    static const std::set<std::string> kRandom{
+        // Patterns drawn once per effect, or per grid, from the shared generator.
+        "TransitionMosaic", "TransitionShatter", "TransitionMatrix", "TransitionPixels",
+        // Noise seeds, specks, scratches and the jump drawn anew for every frame.
+        "EffectDiffuse", "EffectAddNoize", "EffectRetroArtefacts"};
     return kRandom.contains(id);
 }
 

@@ -264,6 +264,10 @@ TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
     EXPECT_ANY_THROW(effect->SetSettings(Core::Property::FromJsonText(IsfSettings("{", fragment))));
     const Image quarter = Fill(3, 2, [](int, int) { return Rgba{0.25, 0.25, 0.25, 0.25}; });
     EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), quarter));
+    // Settings with no description are not unreadable: there is nothing to draw, so the input
+    // passes through.
+    EXPECT_NO_THROW(effect->SetSettings(Proc::SettingsEffectISF()));
+    EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), input, 0));
 }
 
 TEST(EffectISF, AGlslErrorReachesTheCallerAndTheNextSettingsRender) {

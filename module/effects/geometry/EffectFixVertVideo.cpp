@@ -124,9 +124,10 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     }
     const auto norm = static_cast<float>(1 / sum);
 
-    // Along the bars' short side first, in the input's resolution and over the whole picture, since
-    // the second pass samples between texels beyond the bands' edges; then along their long side
-    // while stretching into the output.
+    // Along the bars' short side first, in the input's resolution; then along their long side
+    // while stretching into the output. The first pass covers the whole input, not only the
+    // strips: the second one's taps and filtering reach past them and must find the blur there,
+    // not what the pooled texture held before.
     const glm::vec2 horizontal(2.0F / static_cast<float>(w), 0.0F);
     const glm::vec2 vertical(0.0F, 2.0F / static_cast<float>(h));
     const FramePtr tmp = rgba->AllocateIntermediate();
