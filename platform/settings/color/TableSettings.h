@@ -21,6 +21,7 @@ namespace Curve {
 struct CurvePoints {
     std::array<float, 2> domain{0, 1};
     std::vector<float> values;
+    bool operator==(const CurvePoints&) const = default;
 };
 
 }  // namespace Curve
@@ -31,6 +32,7 @@ namespace LUT {
 struct LUTTable {
     uint32_t size = 0;
     std::vector<std::array<float, 3>> entries;
+    bool operator==(const LUTTable&) const = default;
 };
 
 }  // namespace LUT
