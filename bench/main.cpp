@@ -1,18 +1,22 @@
-// kelpin-bench: how long each registration takes for a 1920x1080 frame, in milliseconds and in
-// bare texture copies timed alternately with it, so that the ratio holds on a busy machine.
+// kelpin-bench: how long each registration takes for a frame (1920x1080 unless told), in milliseconds
+// and in bare texture copies timed alternately with it, so that the ratio holds on a busy machine;
+// and, with --checks, the costs that are not time.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <fmt/format.h>
 #include <glog/logging.h>
 #include <CLI/CLI.hpp>
 
+#include "Checks.h"
 #include "CopyPass.h"
 #include "EffectInstance.h"
+#include "Inputs.h"
 #include "Module.h"
-#include "Picture.h"
 #include "Timeline.h"
 #include "foundation/Exception.h"
 #include "ogl/OglManager.h"
@@ -20,48 +24,23 @@
 namespace Kelpin::Bench {
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
 constexpr double kProgress = 0.5;
 constexpr double kClipSeconds = 2;
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void FinishGl() {
-    Ogl::OglManager::GetInstance().Invoke([](const Ogl::ShaderStorage&) { glFinish(); });
-}
-
-Ogl::DataVideoPtr UploadAndWait(const Host::Picture& picture) {
-    auto frame = Ogl::DataVideoOGL::Upload(Conf::ColorSpace::BT709, picture.Format(),
-                                           {picture.width, picture.height, 1, 1}, picture.pixels);
-    frame->Wait();
-    return frame;
-}
-
 struct Timing {
     double effectMs;
-    double copyMs;
+    double copies;
 };
 
-/// `rounds` of [one effect frame, one copy], after one of each to warm up; the medians.
-Timing TimeRegistration(Host::Module& module, const std::string& classId, const std::vector<Ogl::DataVideoPtr>& inputs,
-                        const CopyPass& copy, int rounds) {
+/// `rounds` of [one effect frame, one copy], after one of each to warm up: the median time of a
+/// frame, and the median of each round's ratio, so that a change of load between rounds cancels.
+Timing TimeRegistration(Host::Module& module, const std::string& classId, const Inputs& inputs, const CopyPass& copy,
+                        int rounds) {
     Host::EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
     Host::ApplyExampleSettings(effect);
     const Host::Timeline timeline = Host::Timeline::SingleFrame(kProgress, kClipSeconds);
     effect.Effect().SetProgress(timeline.mapping);
-    const std::vector<Ogl::DataVideoPtr> frameInputs(
-        inputs.begin(), inputs.begin() + (effect.Kind() == Host::InputKind::OneInput ? 1 : 2));
+    const std::vector<Ogl::DataVideoPtr> frameInputs = inputs.For(effect.Kind());
     for (const auto& input : frameInputs) {
         input->SetTimeStamp(timeline.TimeStamp(0));
         input->SetDuration(timeline.duration);
@@ -69,7 +48,7 @@ Timing TimeRegistration(Host::Module& module, const std::string& classId, const 
 
     auto& manager = Ogl::OglManager::GetInstance();
     std::vector<double> effectTimes;
-    std::vector<double> copyTimes;
+    std::vector<double> ratios;
     for (int round = -1; round < rounds; ++round) {
         const auto effectStart = Clock::now();
         {
@@ -81,45 +60,36 @@ Timing TimeRegistration(Host::Module& module, const std::string& classId, const 
         manager.Invoke([&](const Ogl::ShaderStorage&) { copy.DrawAndFinish(); });
         const auto copyEnd = Clock::now();
         if (round >= 0) {
-            effectTimes.push_back(Milliseconds(copyStart - effectStart));
-            copyTimes.push_back(Milliseconds(copyEnd - copyStart));
+            const double effectMs = Milliseconds(copyStart - effectStart);
+            effectTimes.push_back(effectMs);
+            ratios.push_back(effectMs / Milliseconds(copyEnd - copyStart));
         }
     }
-    return {Median(effectTimes), Median(copyTimes)};
+    return {Median(effectTimes), Median(ratios)};
 }
 
-int Run(const std::vector<std::string>& ids, int rounds) {
-    Host::Module module(Host::Module::DefaultPath());
-    try {
-        auto& manager = Ogl::OglManager::GetInstance();
-        if (const std::string error = manager.ContextError(); !error.empty()) {
-            throw std::runtime_error(error);
-        }
-        std::vector<std::string> chosen = ids;
-        if (chosen.empty()) {
-            for (const auto& registration : module.GetRegistry().Registrations()) {
-                chosen.push_back(registration.classId);
-            }
-        }
-        for (const auto& id : chosen) {
-            if (module.GetRegistry().Find(id) == nullptr) {
-                throw std::invalid_argument(fmt::format("No effect \"{}\" is registered", id));
-            }
-        }
+void RequireContext() {
+    if (const std::string error = Ogl::OglManager::GetInstance().ContextError(); !error.empty()) {
+        throw std::runtime_error(error);
+    }
+}
 
-        const Host::Picture a = Host::WithAlpha(Host::DrawPictureA(kWidth, kHeight));
-        const Host::Picture b = Host::WithAlpha(Host::DrawPictureB(kWidth, kHeight));
-        const std::vector<Ogl::DataVideoPtr> inputs{UploadAndWait(a), UploadAndWait(b)};
+int RunTable(const std::vector<std::string>& ids, int rounds, int width, int height) {
+    try {
+        RequireContext();
+        Host::Module module(Host::Module::DefaultPath());
+        auto& manager = Ogl::OglManager::GetInstance();
+        const std::vector<std::string> chosen = ChooseRegistrations(module.GetRegistry(), ids);
+        const Inputs inputs(width, height);
         std::unique_ptr<CopyPass> copy;
         manager.Invoke(
-            [&](const Ogl::ShaderStorage&) { copy = std::make_unique<CopyPass>(kWidth, kHeight, a.pixels); });
+            [&](const Ogl::ShaderStorage&) { copy = std::make_unique<CopyPass>(width, height, inputs.FirstPixels()); });
 
         int failures = 0;
         for (const auto& id : chosen) {
             try {
                 const Timing timing = TimeRegistration(module, id, inputs, *copy, rounds);
-                std::cout << fmt::format("{}\t{:.3f}\t{:.2f}", id, timing.effectMs, timing.effectMs / timing.copyMs)
-                          << std::endl;
+                std::cout << fmt::format("{}\t{:.3f}\t{:.2f}", id, timing.effectMs, timing.copies) << std::endl;
             } catch (const std::exception& failure) {
                 const std::string message = DescribeException(failure);
                 std::cerr << id << ": " << message.substr(0, message.find('\n')) << '\n';
@@ -139,20 +109,31 @@ int Run(const std::vector<std::string>& ids, int rounds) {
 }  // namespace Kelpin::Bench
 
 int main(int argc, char** argv) {
-    CLI::App app{fmt::format(
-        "Times effects at {}x{} through the loaded module, with their example settings. Prints id, milliseconds a "
-        "frame and that time in copies: one copy is a bare, linearly filtered full-frame RGBA8 texture copy, timed "
-        "alternately with the effect. Medians of the rounds.",
-        Kelpin::Bench::kWidth, Kelpin::Bench::kHeight)};
+    CLI::App app{
+        "Times effects through the loaded module, with their example settings. Prints id, milliseconds a frame and "
+        "that time in copies: one copy is a bare, linearly filtered full-frame RGBA8 texture copy of the same size, "
+        "timed alternately with the effect; the figures are medians of the rounds. With --checks it checks instead "
+        "what costs more than time, a line for each: met or MISSED, what, the figures."};
     std::vector<std::string> ids;
     constexpr int kDefaultRounds = 10;
     int rounds = kDefaultRounds;
-    app.add_option("ID", ids, "Effects to time; all when none is given");
+    std::string size = "1920x1080";
+    bool checks = false;
+    app.add_option("ID", ids, "Effects to time or check; all when none is given");
     app.add_option("--rounds", rounds, "Rounds of [effect frame, copy]")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
+    app.add_option("--size", size, "Frame size WxH")->capture_default_str();
+    app.add_flag("--checks", checks, "Run the checks rather than the table");
+    int width = 0;
+    int height = 0;
     try {
         app.parse(argc, argv);
+        char separator = 0;
+        std::istringstream text(size);
+        if (!(text >> width >> separator >> height) || separator != 'x' || !text.eof() || width < 1 || height < 1) {
+            throw CLI::ValidationError("--size", "takes WxH, such as 1920x1080, not \"" + size + "\"");
+        }
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : 2;
@@ -160,5 +141,9 @@ int main(int argc, char** argv) {
     FLAGS_logtostderr = true;
     FLAGS_minloglevel = google::GLOG_FATAL;
     google::InitGoogleLogging(argv[0]);
-    return Kelpin::Bench::Run(ids, rounds);
+    if (checks) {
+        const auto host = std::filesystem::canonical("/proc/self/exe").parent_path() / "kelpin-host";
+        return Kelpin::Bench::RunChecks(ids, host.string());
+    }
+    return Kelpin::Bench::RunTable(ids, rounds, width, height);
 }

@@ -8,6 +8,7 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "Commands.h"
+#include "Memory.h"
 #include "Rendering.h"
 #include "Terminal.h"
 #include "foundation/Exception.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     }
 
     SetUpLogging(argv[0], verbose);
+    Kelpin::Host::KeepFrameBuffers();
     CatchSignals();
     try {
         Kelpin::Host::Module module(Kelpin::Host::Module::DefaultPath());

@@ -37,17 +37,23 @@ void Pass::BindAll(const Texture& targetTexture) const {
     storage_.FBO().Attach(targetTexture);
     for (std::size_t unit = 0; unit < inputs_.size(); ++unit) {
         Texture& texture = *inputs_[unit].texture;
-        // Whole texels land on whole texels only when the sizes agree.
-        if (inputs_[unit].wholeTexels && texture.Width() == targetTexture.Width() &&
-            texture.Height() == targetTexture.Height()) {
-            texture.Tweak(Texture::Params::Nearest());
+        if (inputs_[unit].wholeTexels) {
+            SampleWholeTexels(texture, targetTexture);
         }
         texture.Use(static_cast<int>(unit));
     }
 }
 
+void SampleWholeTexels(Texture& input, const Texture& target) {
+    // Whole texels land on whole texels only when the sizes agree.
+    if (input.Width() == target.Width() && input.Height() == target.Height()) {
+        input.Tweak(Texture::Params::Nearest());
+    }
+}
+
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {
     storage.FBO().Attach(target.GetFirstTexture());
+    SampleWholeTexels(picture.GetFirstTexture(), target.GetFirstTexture());
     picture.Draw(storage.Quad(), storage, opacity);
 }
 

@@ -64,6 +64,11 @@ private:
     std::vector<Input> inputs_;
 };
 
+/// Samples `input` with nearest filtering until the end of the task when it is the size of
+/// `target`: for a draw that reads it only at whole texels this gives the same picture at less
+/// cost. Draws that read between texels must not use it.
+void SampleWholeTexels(Texture& input, const Texture& target);
+
 /// Draws `picture` over `target` with opacity `opacity` (nothing at 0): the blend back of effects
 /// that mix their result with their input by an intensity.
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage);

@@ -146,8 +146,12 @@ void DataVideoOGL::Wait() {
 
 std::vector<uint8_t> DataVideoOGL::DownloadRGBA8() {
     Wait();
-    std::vector<uint8_t> pixels;
-    OglManager::GetInstance().Invoke([&](const ShaderStorage&) { pixels = frame_->GetFirstTexture().DownloadRGBA8(); });
+    // Made and cleared here rather than on the OpenGL thread, which has other frames to render.
+    const Conf::FrameInfo info = frame_->GetFrameInfo();
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(info.width) * info.height * 4);
+    OglManager::GetInstance().Invoke([&](const ShaderStorage&) {
+        frame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
+    });
     return pixels;
 }
 

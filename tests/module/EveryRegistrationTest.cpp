@@ -166,7 +166,9 @@ TEST_P(EveryRegistration, RendersEachFieldAtItsEndsAndGivesAPictureOrAnErrorPast
 bool DrawsAtRandom(const std::string& id) {
     static const std::set<std::string> kRandom{
         // Patterns drawn once per effect, or per grid, from the shared generator.
-        "TransitionMosaic", "TransitionShatter", "TransitionMatrix", "TransitionPixels"};
+        "TransitionMosaic", "TransitionShatter", "TransitionMatrix", "TransitionPixels",
+        // Noise seeds, specks, scratches and the jump drawn anew for every frame.
+        "EffectDiffuse", "EffectAddNoize", "EffectRetroArtefacts"};
     return kRandom.contains(id);
 }
 

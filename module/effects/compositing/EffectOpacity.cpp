@@ -1,4 +1,5 @@
 #include "effects/compositing/AlphaEffects.h"
+#include "framework/Pass.h"
 #include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
@@ -16,7 +17,9 @@ void EffectOpacity::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/
     glBlendColor(1, 1, 1, static_cast<float>(settings.opacity));
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_CONSTANT_COLOR, GL_ZERO);
-    src->FrameData()->ConvertToRGBA(storage)->Draw(storage.Quad(), storage);
+    const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
+    SampleWholeTexels(rgba->GetFirstTexture(), dst->GetFirstTexture());
+    rgba->Draw(storage.Quad(), storage);
 }
 
 }  // namespace Kelpin::Ogl

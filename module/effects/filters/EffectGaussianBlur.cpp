@@ -8,7 +8,9 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// Taps two texels apart; colour is blurred, alpha is the centre's.
+// Taps two texels apart; colour is blurred, alpha is the centre's. The weight of tap i is
+// exp(sigma i^2); it is carried from tap to tap by the ratio exp(sigma (2i + 1)), so that the loop
+// holds two products instead of an exponential.
 const ShaderSourceKeeper program{"EffectBlur", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
@@ -19,11 +21,17 @@ uniform vec2 local_step;
 
 void main() {
     vec4 sum = texture2D(tex, TexCoord0);
+    float weight = 1.0;
+    float ratio = exp(sigma);
+    float growth = ratio * ratio;
+    vec2 forward = TexCoord0;
+    vec2 backward = TexCoord0;
     for (int i = 1; i <= size; ++i) {
-        float weight = exp(sigma * float(i * i));
-        vec2 offset = local_step * float(i);
-        sum.rgb += texture2D(tex, TexCoord0 + offset).rgb * weight;
-        sum.rgb += texture2D(tex, TexCoord0 - offset).rgb * weight;
+        weight *= ratio;
+        ratio *= growth;
+        forward += local_step;
+        backward -= local_step;
+        sum.rgb += (texture2D(tex, forward).rgb + texture2D(tex, backward).rgb) * weight;
     }
     gl_FragColor = vec4(sum.rgb * norm, sum.a);
 }

@@ -125,7 +125,9 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const auto norm = static_cast<float>(1 / sum);
 
     // Along the bars' short side first, in the input's resolution; then along their long side
-    // while stretching into the output.
+    // while stretching into the output. The first pass covers the whole input, not only the
+    // strips: the second one's taps and filtering reach past them and must find the blur there,
+    // not what the pooled texture held before.
     const glm::vec2 horizontal(2.0F / static_cast<float>(w), 0.0F);
     const glm::vec2 vertical(0.0F, 2.0F / static_cast<float>(h));
     const FramePtr tmp = rgba->AllocateIntermediate();
@@ -135,7 +137,7 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
         .Uniform("norm", norm)
         .Uniform("size", size)
         .Uniform("local_step", barsAboveAndBelow ? vertical : horizontal)
-        .DrawInto(*tmp, *meshes.bandMesh);
+        .DrawInto(*tmp);
     Pass(storage, blurProgram)
         .Sampled("tex", tmp)
         .Uniform("local_step", barsAboveAndBelow ? horizontal : vertical)

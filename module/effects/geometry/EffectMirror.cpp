@@ -1,5 +1,6 @@
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/geometry/GeometryQuads.h"
+#include "framework/Pass.h"
 
 namespace Kelpin::Ogl {
 
@@ -15,6 +16,8 @@ void EffectMirror::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/,
     const double c = vertical == 1 ? 1 : 0;
     const double d = vertical == 2 ? 1 : 0;
     storage.FBO().Attach(dst->GetFirstTexture());
+    // Every output pixel centre maps onto an input texel centre, mirrored or not.
+    SampleWholeTexels(src->FrameData()->GetFirstTexture(), dst->GetFirstTexture());
     DynamicQuad quad;
     // Each quarter's texture runs from its edge on the frame's border toward the middle, so that a
     // mirrored quarter is drawn with its clip corners swapped.

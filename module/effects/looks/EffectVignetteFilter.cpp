@@ -64,14 +64,19 @@ const char* const kSidesPiece = R"glsl(
     float distance = abs(coord.x);
 )glsl";
 
-// Equal radii make a hard edge rather than a division by zero.
+// params.w is the reciprocal of the falloff's width, worked out once rather than at every pixel.
 const char* const kFalloff = R"glsl(
-    float width = params.w - params.z;
-    float falloff = width == 0.0 ? step(params.z, distance) : clamp((distance - params.z) / width, 0.0, 1.0);
+    float falloff = clamp((distance - params.z) * params.w, 0.0, 1.0);
 )glsl";
 
+// The cosine ease 0.5 - 0.5 cos(pi r), written as 0.5 + 0.5 sin(pi (r - 0.5)) with the sine's
+// series up to the seventh power: within 1e-4 of the cosine over 0 to 1, and far cheaper than a
+// cosine where shaders run on the CPU.
 const char* const kSmoothPiece = R"glsl(
-    falloff = 0.5 - 0.5 * cos(kPi * falloff);
+    float angle = kPi * (falloff - 0.5);
+    float square = angle * angle;
+    float sine = angle * (1.0 + square * (-1.0 / 6.0 + square * (1.0 / 120.0 + square * (-1.0 / 5040.0))));
+    falloff = 0.5 + 0.5 * sine;
 )glsl";
 
 const char* const kTail = R"glsl(
@@ -156,10 +161,13 @@ void EffectVignetteFilter::Processing(FramePtr& dst, DataVideoPtr& src, double /
     const double aspect = dst->GetFrameInfo().DisplayAspect();
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
 
+    // Equal radii make a hard edge: the steepest falloff a float holds, rather than a division by zero.
+    const double width = settings.outerRadius - settings.innerRadius;
+    const double falloffScale = width == 0 ? std::numeric_limits<float>::max() : 1 / width;
     Pass pass(storage, vignetteCache.Sources());
     pass.PerPixel("tex", rgba)
         .Uniform("vignetteColor", settings.color.ToColorF())
-        .Uniform("params", glm::vec4(settings.centerX, settings.centerY, settings.innerRadius, settings.outerRadius));
+        .Uniform("params", glm::vec4(settings.centerX, settings.centerY, settings.innerRadius, falloffScale));
     if (settings.correctAspect == 1) {
         pass.Uniform("rAspect", 1.0 / aspect);
     }

@@ -1,0 +1,28 @@
+// The frame buffers' allocator policy with the GNU C library.
+#include <malloc.h>
+
+#include "Memory.h"
+
+namespace Kelpin::Host {
+namespace {
+
+// The library's largest: above a 3840x2160 RGBA frame, so that frame buffers come from the heap
+// and are reused ...
+constexpr int kMapThreshold = 32 << 20;
+// ... and well above the few frames in flight, so that the heap is not handed back between them.
+constexpr int kTrimThreshold = 1 << 30;
+// A fixed threshold also stops the library from raising it after each free of a mapped block.
+constexpr int kLargeBlock = 1 << 20;
+
+}  // namespace
+
+void KeepFrameBuffers() {
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
+void MapLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
+
+}  // namespace Kelpin::Host
