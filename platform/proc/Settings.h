@@ -14,6 +14,8 @@
 //
 // Settings objects are values: any thread may copy one, none may share one while it is assigned.
 
+#include <cmath>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +85,49 @@ bool RecordSettingsClass(const std::string* classId, SettingsMaker make);
 /// A default-constructed settings object of that class, or null for a class never recorded.
 std::unique_ptr<Settings> MakeSettings(const std::string& classId);
 
+/// Equality of field values as a reader of the settings sees them: shared tables and curves by
+/// their contents, and a number that is not a number equal to another one.
+template <class T>
+bool SameFieldValue(const T& a, const T& b);
+
+/// Objects that cannot be compared, such as pictures, stay equal only to themselves.
+template <class T>
+bool SameSharedValue(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
+    if constexpr (std::equality_comparable<T>) {
+        return a == b || (a && b && *a == *b);
+    } else {
+        return a == b;
+    }
+}
+
+template <class T>
+bool SameFieldValue(const T& a, const T& b) {
+    if constexpr (std::floating_point<T>) {
+        return a == b || (std::isnan(a) && std::isnan(b));
+    } else if constexpr (requires {
+                             a.get();
+                             typename T::element_type;
+                         }) {
+        return SameSharedValue(a, b);
+    } else if constexpr (requires {
+                             typename T::mapped_type;
+                             a.find(a.begin()->first);
+                         }) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (const auto& [key, value] : a) {
+            const auto other = b.find(key);
+            if (other == b.end() || !SameFieldValue(value, other->second)) {
+                return false;
+            }
+        }
+        return true;
+    } else {
+        return a == b;
+    }
+}
+
 /// Implements Settings for Derived from Derived::Fields().
 template <class Derived, class Base = Settings>
 class SettingsOf : public Base {
@@ -97,7 +142,7 @@ public:
             return false;
         }
         return std::apply(
-            [&](const auto&... fields) { return (SameValue(Self().*fields.member, same->*fields.member) && ...); },
+            [&](const auto&... fields) { return (SameFieldValue(Self().*fields.member, same->*fields.member) && ...); },
             Derived::Fields());
     }
 

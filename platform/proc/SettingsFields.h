@@ -226,23 +226,6 @@ I Saturated(double value) {
     return static_cast<I>(value);
 }
 
-/// Whether two values of a field are the same: parts shared between settings copies (pictures,
-/// tables, curves) by what they hold, not by where.
-template <class T>
-bool SameValue(const T& a, const T& b) {
-    return a == b;
-}
-template <class T>
-bool SameValue(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
-    return a == b || (a && b && *a == *b);
-}
-template <class K, class V>
-bool SameValue(const std::map<K, V>& a, const std::map<K, V>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return x.first == y.first && SameValue(x.second, y.second);
-           });
-}
-
 template <class T>
 struct IsNumberList : std::false_type {};
 template <class T, std::size_t N>

@@ -41,7 +41,7 @@ struct SettingsColorSpaceConverter : SettingsOf<SettingsColorSpaceConverter> {
     static auto Fields() {
         using S = SettingsColorSpaceConverter;
         return std::tuple{
-            Field{"primaries", &S::primaries, {1, 22}, "H.273 colour primaries of the output: 1, 5, 6, 9 or 12"},
+            Field{"primaries", &S::primaries, {1, 12}, "H.273 colour primaries of the output: 1, 5, 6, 9 or 12"},
             Field{"transfer",
                   &S::transfer,
                   {1, 18},
