@@ -52,8 +52,10 @@ struct SettingsClasses {
 };
 
 SettingsClasses& Classes() {
-    static SettingsClasses classes;
-    return classes;
+    // Never destroyed: modules take their classes back when they are unloaded, which may be after
+    // this library's own statics are gone.
+    static auto* classes = new SettingsClasses;
+    return *classes;
 }
 
 }  // namespace
@@ -63,6 +65,12 @@ bool RecordSettingsClass(const std::string* classId, SettingsMaker make) {
     const std::lock_guard lock(registry.mutex);
     registry.classes.emplace_back(classId, make);
     return true;
+}
+
+void ForgetSettingsClass(const std::string* classId, SettingsMaker make) {
+    auto& registry = Classes();
+    const std::lock_guard lock(registry.mutex);
+    std::erase_if(registry.classes, [&](const auto& entry) { return entry.first == classId && entry.second == make; });
 }
 
 std::unique_ptr<Settings> MakeSettings(const std::string& classId) {

@@ -82,6 +82,23 @@ using SettingsMaker = std::unique_ptr<Settings> (*)();
 /// Records a settings class, so that settings nested in others can be read by class id. Any
 /// thread; classes record themselves when their code is loaded.
 bool RecordSettingsClass(const std::string* classId, SettingsMaker make);
+/// Takes back what RecordSettingsClass recorded, before the code that holds the class goes away.
+void ForgetSettingsClass(const std::string* classId, SettingsMaker make);
+
+/// Records a settings class for as long as it lives: in a module, until the module is unloaded.
+class SettingsClassRecord {
+public:
+    SettingsClassRecord(const std::string* classId, SettingsMaker make) : classId_(classId), make_(make) {
+        RecordSettingsClass(classId, make);
+    }
+    ~SettingsClassRecord() { ForgetSettingsClass(classId_, make_); }
+    SettingsClassRecord(const SettingsClassRecord&) = delete;
+    SettingsClassRecord& operator=(const SettingsClassRecord&) = delete;
+
+private:
+    const std::string* classId_;
+    SettingsMaker make_;
+};
 /// A default-constructed settings object of that class, or null for a class never recorded.
 std::unique_ptr<Settings> MakeSettings(const std::string& classId);
 
@@ -199,11 +216,11 @@ public:
     }
 
 protected:
-    SettingsOf() { static_cast<void>(kRecorded); }
+    SettingsOf() { static_cast<void>(&kRecorded); }
 
 private:
-    static inline const bool kRecorded = RecordSettingsClass(
-        &Derived::CLASS_ID, []() -> std::unique_ptr<Settings> { return std::make_unique<Derived>(); });
+    static inline const SettingsClassRecord kRecorded{
+        &Derived::CLASS_ID, []() -> std::unique_ptr<Settings> { return std::make_unique<Derived>(); }};
 
     const Derived& Self() const { return static_cast<const Derived&>(*this); }
 

@@ -81,10 +81,15 @@ TEST(ModuleLifetime, LoadsRendersUnloadsAndLoadsAgain) {
             uploader->Process(data);
             effect->Process(data);
             EXPECT_TRUE(PixelsNear(Download(data), expected, 0)) << "round " << round;
+            // Settings nested in others are read by class id, from classes the module records.
+            EXPECT_NE(Proc::MakeSettings("EffectColorBrush"), nullptr) << "round " << round;
             effect.reset();
         }
         if (!heldElsewhere) {
             EXPECT_FALSE(IsLoaded(path)) << "the module stayed in memory after round " << round;
+            // An unloaded module's classes are gone, not left pointing into unmapped code: a search
+            // through every recorded class reads none of them.
+            EXPECT_EQ(Proc::MakeSettings("NoSuchSettings"), nullptr) << "round " << round;
         }
     }
 }
