@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "transitions/chain/TransitionWithEffects.h"
 
 namespace Kelpin::Ogl {
@@ -15,7 +17,10 @@ TEST(TransitionWindow, IsTheMiddleShareOfTheRange) {
                           // Nothing plays in an even range, one microsecond in an odd one.
                           Case{{0, 1000}, 0.0, {500, 0}}, Case{{0, 1001}, 0.0, {500, 1}},
                           // The played share is rounded down, and the margins split what is left.
-                          Case{{100, 999}, 0.3, {450, 299}}}) {
+                          Case{{100, 999}, 0.3, {450, 299}},
+                          // A filling past its range is held to it, never overflowing the window.
+                          Case{{0, 1000}, 1e300, {0, 1000}}, Case{{0, 1000}, -1e300, {500, 0}},
+                          Case{{0, 1000}, std::nan(""), {500, 0}}}) {
         const Proc::TimeToProgress window = TransitionWindow(c.mapping, c.filling);
         EXPECT_EQ(window.start, c.window.start) << c.mapping.length << " " << c.filling;
         EXPECT_EQ(window.length, c.window.length) << c.mapping.length << " " << c.filling;

@@ -17,7 +17,9 @@ Proc::TimeToProgress TransitionWindow(const Proc::TimeToProgress& mapping, doubl
     if (range <= 0) {
         return mapping;
     }
-    const auto played = static_cast<int64_t>(std::trunc(filling * static_cast<double>(range)));
+    // A filling outside 0 to 1 (or not a number) would overflow the window's arithmetic.
+    const double share = std::isnan(filling) ? 0.0 : std::clamp(filling, 0.0, 1.0);
+    const auto played = static_cast<int64_t>(std::trunc(share * static_cast<double>(range)));
     const int64_t margin = (range - played) / 2;
     return {mapping.start + margin, range - 2 * margin};
 }

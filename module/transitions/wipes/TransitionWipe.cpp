@@ -83,7 +83,9 @@ void TransitionWipe::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr
     const auto settings = CopySettings();
     const auto aspect = static_cast<float>(first->GetFrameInfo().DisplayAspect());
     const glm::vec4 direction = WipeDirection(settings.wipeType, aspect);
-    const float width = static_cast<float>(std::max(settings.wipeWidthLevel, 0) + 1) / 5.0F;
+    const float width =
+        static_cast<float>(std::clamp(settings.wipeWidthLevel, 0, Proc::SettingsTransitionWipe::kMaxWidthLevel) + 1) /
+        5.0F;
     const bool arrow = settings.wipeType == Type::ArrowFromLeft || settings.wipeType == Type::ArrowFromRight;
     // The distance term runs to 1, or to the arrow's far corner, so the front starts just outside
     // the frame and has just left it at the end.

@@ -70,6 +70,8 @@ struct SettingsTransitionWipe : SettingsOf<SettingsTransitionWipe> {
         ArrowFromRight = 9,
     };
 
+    static constexpr int32_t kMaxWidthLevel = 20;
+
     int32_t wipeWidthLevel = 1;
     Type wipeType = Type::FromLeft;
 
@@ -78,7 +80,7 @@ struct SettingsTransitionWipe : SettingsOf<SettingsTransitionWipe> {
         return std::tuple{
             Field{"wipeWidthLevel",
                   &S::wipeWidthLevel,
-                  {0, 20},
+                  {0, kMaxWidthLevel},
                   "softness of the front: (level + 1) fifths of the frame"},
             Field{"wipeType", &S::wipeType, "edge, corner or arrow point from which the incoming picture enters"}};
     }
