@@ -3,16 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
-#include <deque>
 #include <filesystem>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "FrameUploader.h"
 #include "PngCodec.h"
+#include "Worker.h"
 #include "ogl/OglManager.h"
 
 namespace Kelpin::Host {
@@ -69,8 +69,7 @@ public:
         : InputSource(path == "-" ? kStandardInputName : path),
           size_(size),
           colorSpace_(colorSpace),
-          reader_(path, static_cast<std::size_t>(size.width) * size.height * kRawChannels),
-          uploader_(MakeFrameUploader()) {}
+          reader_(path, static_cast<std::size_t>(size.width) * size.height * kRawChannels) {}
 
     FrameSize Size() const override { return size_; }
 
@@ -79,30 +78,30 @@ public:
         if (!reader_.Read(pixels)) {
             return nullptr;
         }
-        boost::intrusive_ptr<Proc::IDataVideo> frame(
-            new CpuFrame(colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1}, std::move(pixels)));
+        auto frame =
+            Ogl::DataVideoOGL::Upload(colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1}, std::move(pixels));
         frame->SetTimeStamp(timeStamp);
         frame->SetDuration(duration);
-        uploader_->Process(frame);
-        return dynamic_cast<Ogl::DataVideoOGL*>(frame.get());
+        return frame;
     }
 
 private:
     FrameSize size_;
     Conf::ColorSpace colorSpace_;
     RawReader reader_;
-    boost::intrusive_ptr<Proc::IOneInputEffectVideo> uploader_;
 };
 
 class PngSink final : public OutputSink {
 public:
     PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {}
 
-    void Write(const Ogl::DataVideoPtr& frame) override {
+    std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) const override { return EncodePng(Download(frame)); }
+
+    void Store(const std::vector<uint8_t>& bytes) override {
         const std::string path =
             clipFrames_ ? NumberedPath(path_, static_cast<int>(files_.size()), *clipFrames_) : path_;
         auto file = std::make_unique<PendingFile>(path);
-        file->Write(EncodePng(Download(frame)));
+        file->Write(bytes);
         // A long clip would run out of descriptors if each file stayed open until the end.
         file->Close();
         files_.push_back(std::move(file));
@@ -128,8 +127,9 @@ public:
         }
     }
 
-    void Write(const Ogl::DataVideoPtr& frame) override {
-        const std::vector<uint8_t> pixels = frame->DownloadRGBA8();
+    std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) const override { return frame->DownloadRGBA8(); }
+
+    void Store(const std::vector<uint8_t>& pixels) override {
         if (file_) {
             file_->Write(pixels);
         } else {
@@ -266,12 +266,14 @@ Picture Download(const Ogl::DataVideoPtr& frame) {
 int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<InputSource>>& inputs,
                  const Timeline& timeline, OutputSink& sink, ProgressLine* progress) {
     effect.Effect().SetProgress(timeline.mapping);
-    std::deque<Ogl::DataVideoPtr> inFlight;
-    int written = 0;
-    auto writeOldest = [&] {
-        sink.Write(inFlight.front());
-        inFlight.pop_front();
+    std::atomic<int> written = 0;
+    Worker<std::vector<uint8_t>> storing(1, [&](std::vector<uint8_t>& bytes) {
+        sink.Store(bytes);
         ++written;
+    });
+    Worker<Ogl::DataVideoPtr> readingBack(kFramesInFlight,
+                                          [&](Ogl::DataVideoPtr& frame) { storing.Push(sink.Encode(frame)); });
+    auto showProgress = [&] {
         if (progress != nullptr) {
             progress->Show(written);
         }
@@ -292,15 +294,12 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
             }
             break;
         }
-        inFlight.push_back(effect.Process(frames));
-        if (inFlight.size() > kFramesInFlight) {
-            writeOldest();
-        }
+        readingBack.Push(effect.Process(frames));
+        showProgress();
     }
-    while (!inFlight.empty()) {
-        ThrowIfInterrupted();
-        writeOldest();
-    }
+    readingBack.Finish();
+    storing.Finish();
+    showProgress();
     return written;
 }
 

@@ -22,7 +22,7 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Frames submitted ahead of the one being written, so that the GPU and the I/O overlap.
+/// Frames submitted ahead of the one being read back, so that the GPU and the I/O overlap.
 inline constexpr std::size_t kFramesInFlight = 3;
 
 struct FrameSize {
@@ -69,12 +69,15 @@ std::unique_ptr<InputSource> OpenInput(const std::string& path, const std::optio
 /// Throws std::invalid_argument unless every input (and `size`, when given) has one size.
 void CheckSameSize(const std::vector<std::unique_ptr<InputSource>>& inputs, const std::optional<FrameSize>& size);
 
-/// Where output frames go. Nothing appears at the destination before Commit.
+/// Where output frames go. Nothing appears at the destination before Commit. Encode may run on
+/// one thread while Store runs on another.
 class OutputSink {
 public:
     virtual ~OutputSink() = default;
-    /// Waits for the frame, reads it back and keeps it; rethrows the frame's failure.
-    virtual void Write(const Ogl::DataVideoPtr& frame) = 0;
+    /// Waits for the frame and reads it back as the bytes to store; rethrows the frame's failure.
+    virtual std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) const = 0;
+    /// Keeps the bytes of the next frame.
+    virtual void Store(const std::vector<uint8_t>& bytes) = 0;
     virtual void Commit() = 0;
 };
 
@@ -91,8 +94,9 @@ std::string NumberedPath(const std::string& path, int index, int frames);
 Picture Download(const Ogl::DataVideoPtr& frame);
 
 /// Feeds the timeline's frames from the inputs through the effect into the sink, keeping
-/// kFramesInFlight frames submitted ahead of the one it writes. Stops early when an input ends;
-/// returns the number of frames written. Shows progress when `progress` is given.
+/// kFramesInFlight frames submitted ahead of the one being read back. Reading back and storing
+/// run on threads of their own, so that they overlap the rendering. Stops early when an input
+/// ends; returns the number of frames written. Shows progress when `progress` is given.
 int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<InputSource>>& inputs,
                  const Timeline& timeline, OutputSink& sink, ProgressLine* progress);
 

@@ -1,6 +1,7 @@
 // Signals and the terminal, with POSIX calls.
 #include "Terminal.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -32,8 +33,16 @@ void CatchSignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool Interrupted() {
+    return interrupted != 0;
+}
+
+void InterruptThread(std::thread& thread) {
+    pthread_kill(thread.native_handle(), SIGINT);
+}
+
 void ThrowIfInterrupted() {
-    if (interrupted != 0) {
+    if (Interrupted()) {
         throw std::runtime_error("Interrupted");
     }
 }

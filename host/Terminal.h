@@ -1,9 +1,10 @@
 #pragma once
 // What the host shows and hears at the terminal: a progress line on stderr, drawn only when
 // stderr is a terminal, and the interrupting signals, turned into an orderly failure so that no
-// temporary file stays behind. The main thread uses these.
+// temporary file stays behind. The main thread uses these; any thread may ask for the interruption.
 
 #include <string>
+#include <thread>
 
 namespace Kelpin::Host {
 
@@ -12,6 +13,10 @@ namespace Kelpin::Host {
 void CatchSignals();
 /// Throws std::runtime_error once one of those signals came.
 void ThrowIfInterrupted();
+/// True once one of those signals came.
+bool Interrupted();
+/// Makes a blocking read or write on that thread return, as the signal did on the main thread.
+void InterruptThread(std::thread& thread);
 
 /// One line of progress, redrawn in place; gone when the object is.
 class ProgressLine {
