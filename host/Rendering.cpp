@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -73,22 +76,62 @@ public:
 
     FrameSize Size() const override { return size_; }
 
+    void LimitFrames(int frames) override { unread_ = frames; }
+
     Ogl::DataVideoPtr Next(int64_t timeStamp, int64_t duration) override {
-        std::vector<uint8_t> pixels;
-        if (!reader_.Read(pixels)) {
+        // The frames after this one are read and their uploads queued now, so that an upload
+        // never waits for the drawing just before it.
+        while (ahead_.size() <= kUploadsAhead && unread_ > 0) {
+            --unread_;
+            ahead_.push_back(ReadAndUpload());
+        }
+        if (ahead_.empty()) {
             return nullptr;
         }
-        auto frame =
-            Ogl::DataVideoOGL::Upload(colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1}, std::move(pixels));
-        frame->SetTimeStamp(timeStamp);
-        frame->SetDuration(duration);
-        return frame;
+        Ahead next = std::move(ahead_.front());
+        ahead_.pop_front();
+        if (next.failure) {
+            unread_ = 0;
+            ahead_.clear();
+            std::rethrow_exception(next.failure);
+        }
+        if (next.frame) {
+            next.frame->SetTimeStamp(timeStamp);
+            next.frame->SetDuration(duration);
+        }
+        return next.frame;
     }
 
 private:
+    /// A frame read and queued for upload; null at the input's end, or the reading's failure.
+    struct Ahead {
+        Ogl::DataVideoPtr frame;
+        std::exception_ptr failure;
+    };
+
+    static constexpr std::size_t kUploadsAhead = 2;
+
+    Ahead ReadAndUpload() {
+        try {
+            std::vector<uint8_t> pixels;
+            if (!reader_.Read(pixels)) {
+                unread_ = 0;
+                return {};
+            }
+            return {Ogl::DataVideoOGL::Upload(colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1},
+                                              std::move(pixels)),
+                    nullptr};
+        } catch (...) {
+            unread_ = 0;
+            return {nullptr, std::current_exception()};
+        }
+    }
+
     FrameSize size_;
     Conf::ColorSpace colorSpace_;
     RawReader reader_;
+    int unread_ = std::numeric_limits<int>::max();
+    std::deque<Ahead> ahead_;
 };
 
 class PngSink final : public OutputSink {
@@ -278,6 +321,9 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
             progress->Show(written);
         }
     };
+    for (const auto& input : inputs) {
+        input->LimitFrames(timeline.frames);
+    }
     for (int index = 0; index < timeline.frames; ++index) {
         ThrowIfInterrupted();
         std::vector<Ogl::DataVideoPtr> frames;

@@ -50,6 +50,8 @@ public:
     virtual FrameSize Size() const = 0;
     /// The input's frame at that time, uploaded; null once the input has ended.
     virtual Ogl::DataVideoPtr Next(int64_t timeStamp, int64_t duration) = 0;
+    /// No more than that many frames will be asked for, so none beyond them need be read.
+    virtual void LimitFrames(int /*frames*/) {}
 
 protected:
     explicit InputSource(std::string name) : name_(std::move(name)) {}

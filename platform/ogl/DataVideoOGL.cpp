@@ -1,39 +1,54 @@
 #include "ogl/DataVideoOGL.h"
 
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "ogl/OglManager.h"
 #include "ogl/ShaderStorage.h"
+#include "ogl/TransferThread.h"
 
 namespace Kelpin::Ogl {
 namespace {
 
-/// Fills a frame from pixels kept on the CPU.
+void UploadPixels(Texture& texture, PixFmt format, const std::vector<uint8_t>& pixels) {
+    const std::size_t expected = texture.Bytes();
+    if (pixels.size() != expected) {
+        throw std::invalid_argument(fmt::format("A {}x{} frame needs {} bytes, not {}", texture.Width(),
+                                                texture.Height(), expected, pixels.size()));
+    }
+    switch (format) {
+        case PixFmt::RGB:
+            texture.Upload(GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            break;
+        case PixFmt::RGBAHalf:
+            texture.Upload(GL_RGBA, GL_HALF_FLOAT, pixels.data());
+            break;
+        default:
+            texture.Upload(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            break;
+    }
+}
+
+void ThrowIfGlError(const char* what) {
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        throw std::runtime_error(fmt::format("{} left GL error 0x{:x}", what, error));
+    }
+}
+
+/// Fills a frame from pixels kept on the CPU, on the OpenGL thread.
 class UploadTask final : public IOglTask {
 public:
     UploadTask(PixFmt format, std::vector<uint8_t> pixels)
         : IOglTask(OglCapability::Render, "UploadTask"), format_(format), pixels_(std::move(pixels)) {}
 
     void Run(OglManager& /*manager*/, const ShaderStorage& /*storage*/) override {
-        Texture& texture = Target()->GetFirstTexture();
-        const std::size_t expected = texture.Bytes();
-        if (pixels_.size() != expected) {
-            throw std::invalid_argument(fmt::format("A {}x{} frame needs {} bytes, not {}", texture.Width(),
-                                                    texture.Height(), expected, pixels_.size()));
-        }
-        switch (format_) {
-            case PixFmt::RGB:
-                texture.Upload(GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-                break;
-            case PixFmt::RGBAHalf:
-                texture.Upload(GL_RGBA, GL_HALF_FLOAT, pixels_.data());
-                break;
-            default:
-                texture.Upload(GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-                break;
-        }
+        UploadPixels(Target()->GetFirstTexture(), format_, pixels_);
         pixels_ = {};
     }
 
@@ -43,6 +58,12 @@ private:
 };
 
 }  // namespace
+
+DataVideoOGL::~DataVideoOGL() {
+    if (drawn_ != nullptr) {
+        OglManager::GetInstance().Post([drawn = drawn_](const ShaderStorage&) { glDeleteSync(drawn); });
+    }
+}
 
 DataVideoPtr DataVideoOGL::Create(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info) {
     InternalFormatOf(format);  // refuses formats a frame cannot have
@@ -54,8 +75,65 @@ DataVideoPtr DataVideoOGL::Create(const Conf::ColorSpace& colorSpace, PixFmt for
 DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
                                   std::vector<uint8_t> pixels) {
     DataVideoPtr data = Create(colorSpace, format, info);
-    data->AttachTask(new UploadTask(format, std::move(pixels)));
+    auto& manager = OglManager::GetInstance();
+    // A task that uploads while it renders finds its frame complete when it needs it.
+    if (!manager.HasTransferThread() || IsOpenGLThread()) {
+        data->AttachTask(new UploadTask(format, std::move(pixels)));
+        return data;
+    }
+    // The texture comes from the pool on the OpenGL thread and is filled on the transfer thread,
+    // once whatever last used it is done; meanwhile no one else completes the frame.
+    {
+        const std::lock_guard lock(data->mutex_);
+        data->running_ = true;
+        data->transferring_ = true;
+    }
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(pixels));
+    manager.Post([data, format, shared](const ShaderStorage& /*storage*/) {
+        try {
+            data->frame_->Allocate();
+        } catch (...) {
+            data->EndTransfer(std::current_exception());
+            return;
+        }
+        GLsync unused = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        const bool posted =
+            OglManager::GetInstance().PostTransfer(OglManager::Transfer::Upload, [data, format, shared, unused] {
+                std::exception_ptr failure;
+                try {
+                    TransferThread::AwaitAndDelete(unused);
+                    UploadPixels(data->frame_->GetFirstTexture(), format, *shared);
+                    // Complete before the frame counts as done, for the OpenGL thread's context.
+                    glFinish();
+                    ThrowIfGlError("UploadTask");
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                *shared = {};
+                data->EndTransfer(failure);
+            });
+        if (!posted) {
+            glDeleteSync(unused);
+            data->EndTransfer(std::make_exception_ptr(std::runtime_error("The transfer thread has stopped")));
+        }
+    });
     return data;
+}
+
+void DataVideoOGL::EndTransfer(const std::exception_ptr& failure) {
+    {
+        const std::lock_guard lock(mutex_);
+        running_ = false;
+        transferring_ = false;
+        failure_ = failure;
+        state_ = failure ? State::Failed : State::Done;
+    }
+    done_.notify_all();
+}
+
+void DataVideoOGL::AwaitTransfer() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !transferring_; });
 }
 
 void DataVideoOGL::AddDependency(const DataVideoPtr& input) {
@@ -88,6 +166,7 @@ void DataVideoOGL::Complete(const ShaderStorage& storage) {
     std::exception_ptr failure;
     for (const auto& dependency : dependencies) {
         dependency->Complete(storage);
+        dependency->AwaitTransfer();
         const std::lock_guard lock(dependency->mutex_);
         if (dependency->failure_) {
             failure = dependency->failure_;
@@ -100,6 +179,11 @@ void DataVideoOGL::Complete(const ShaderStorage& storage) {
             if (task) {
                 task->Run(OglManager::GetInstance(), storage);
                 OglManager::GetInstance().EndTask(task->GetName());
+            }
+            if (OglManager::GetInstance().HasTransferThread()) {
+                // What a read-back on the transfer thread waits for: this frame, not the ones after.
+                const std::lock_guard lock(mutex_);
+                drawn_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             }
         } catch (...) {
             failure = std::current_exception();
@@ -149,9 +233,37 @@ std::vector<uint8_t> DataVideoOGL::DownloadRGBA8() {
     // Made and cleared here rather than on the OpenGL thread, which has other frames to render.
     const Conf::FrameInfo info = frame_->GetFrameInfo();
     std::vector<uint8_t> pixels(static_cast<std::size_t>(info.width) * info.height * 4);
-    OglManager::GetInstance().Invoke([&](const ShaderStorage&) {
-        frame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
+    auto& manager = OglManager::GetInstance();
+    if (!manager.HasTransferThread()) {
+        manager.Invoke([&](const ShaderStorage&) {
+            frame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
+        });
+        return pixels;
+    }
+    // The frame's drawing has been issued on the OpenGL thread; the transfer thread waits for it
+    // to be done and reads it back, while the OpenGL thread goes on with other frames.
+    GLsync drawn = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        std::swap(drawn, drawn_);
+    }
+    std::promise<void> read;
+    const bool posted = manager.PostTransfer(OglManager::Transfer::ReadBack, [&] {
+        try {
+            if (drawn != nullptr) {
+                TransferThread::AwaitAndDelete(drawn);
+            }
+            frame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
+            ThrowIfGlError("DownloadRGBA8");
+            read.set_value();
+        } catch (...) {
+            read.set_exception(std::current_exception());
+        }
     });
+    if (!posted) {
+        throw std::runtime_error("The transfer thread has stopped");
+    }
+    read.get_future().get();
     return pixels;
 }
 

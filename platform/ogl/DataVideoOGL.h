@@ -25,6 +25,8 @@ public:
     static boost::intrusive_ptr<DataVideoOGL> Upload(const Conf::ColorSpace& colorSpace, PixFmt format,
                                                      const Conf::FrameInfo& info, std::vector<uint8_t> pixels);
 
+    ~DataVideoOGL() override;
+
     Conf::ColorSpace GetColorSpace() const override { return frame_->GetColorSpace(); }
     PixFmt GetPixelFormat() const override { return frame_->GetPixelFormat(); }
     Conf::FrameInfo GetFrameInfo() const override { return frame_->GetFrameInfo(); }
@@ -51,11 +53,20 @@ private:
 
     explicit DataVideoOGL(FramePtr frame) : frame_(std::move(frame)) {}
 
+    /// Ends an upload on the transfer thread.
+    void EndTransfer(const std::exception_ptr& failure);
+    /// Waits until an upload on the transfer thread has ended.
+    void AwaitTransfer();
+
     FramePtr frame_;
     std::mutex mutex_;
     std::condition_variable done_;
     State state_ = State::Pending;
     bool running_ = false;
+    /// Uploading on the transfer thread.
+    bool transferring_ = false;
+    /// Signalled once the task's drawing is done, for a read-back on the transfer thread.
+    GLsync drawn_ = nullptr;
     std::exception_ptr failure_;
     OglTaskPtr task_;
     std::vector<boost::intrusive_ptr<DataVideoOGL>> dependencies_;

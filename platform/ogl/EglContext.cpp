@@ -36,16 +36,7 @@ EglContext::EglContext() {
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         Fail("eglBindAPI");
     }
-    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                 EGL_NONE};
-    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-    if (context == EGL_NO_CONTEXT) {
-        Fail("eglCreateContext");
-    }
-    context_ = context;
-    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
-        Fail("eglMakeCurrent");
-    }
+    MakeCurrent(nullptr);
     glewExperimental = GL_TRUE;
     // Without a GLX display GLEW reports GLEW_ERROR_NO_GLX_DISPLAY, having loaded every entry point.
     const GLenum status = glewInit();
@@ -58,13 +49,41 @@ EglContext::EglContext() {
     }
 }
 
+std::unique_ptr<EglContext> EglContext::SharingWith(const EglContext& share) {
+    return std::unique_ptr<EglContext>(new EglContext(share.display_, share.context_));
+}
+
+EglContext::EglContext(void* display, void* share) : display_(display), ownsDisplay_(false) {
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        Fail("eglBindAPI");
+    }
+    // GLEW's entry points are the process's, loaded once with the first context.
+    MakeCurrent(share);
+}
+
+void EglContext::MakeCurrent(void* share) {
+    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                 EGL_NONE};
+    EGLContext context =
+        eglCreateContext(display_, EGL_NO_CONFIG_KHR, share != nullptr ? share : EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        Fail("eglCreateContext");
+    }
+    context_ = context;
+    if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
+        Fail("eglMakeCurrent");
+    }
+}
+
 EglContext::~EglContext() {
     if (display_ != nullptr) {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context_ != nullptr) {
             eglDestroyContext(display_, context_);
         }
-        eglTerminate(display_);
+        if (ownsDisplay_) {
+            eglTerminate(display_);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ogl/Frame.h"
 #include "ogl/ShaderStorage.h"
 #include "ogl/Texture.h"
+#include "ogl/TransferThread.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -70,6 +71,14 @@ void OglManager::Loop() {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         pool_ = std::make_unique<TexturePool>(kPoolByteLimit);
         storage_ = std::make_unique<ShaderStorage>();
+        try {
+            uploads_ = std::make_unique<TransferThread>(*context);
+            readBacks_ = std::make_unique<TransferThread>(*context);
+        } catch (const std::exception& error) {
+            // Frames then go up and down on this thread, between the renderings.
+            LOG(WARNING) << "No transfer thread: " << error.what();
+            uploads_.reset();
+        }
         const std::lock_guard lock(mutex_);
         contextReady_ = true;
     } catch (const std::exception& error) {
@@ -79,6 +88,16 @@ void OglManager::Loop() {
     }
     wake_.notify_all();
 
+    RunJobs();
+    // The transfers' last jobs may let go of frames, whose textures are freed here.
+    uploads_.reset();
+    readBacks_.reset();
+    RunJobs();
+    storage_.reset();
+    pool_.reset();
+}
+
+void OglManager::RunJobs() {
     for (;;) {
         std::function<void(const ShaderStorage&)> job;
         {
@@ -98,8 +117,14 @@ void OglManager::Loop() {
             }
         }
     }
-    storage_.reset();
-    pool_.reset();
+}
+
+bool OglManager::PostTransfer(Transfer transfer, std::function<void()> job) {
+    if (!HasTransferThread()) {
+        return false;
+    }
+    (transfer == Transfer::Upload ? uploads_ : readBacks_)->Post(std::move(job));
+    return true;
 }
 
 void OglManager::Post(std::function<void(const ShaderStorage&)> job) {

@@ -23,6 +23,7 @@ namespace Kelpin::Ogl {
 class ShaderStorage;
 class Texture;
 class TexturePool;
+class TransferThread;
 
 /// True on the OpenGL thread.
 bool IsOpenGLThread();
@@ -46,6 +47,13 @@ public:
     /// Waits until everything queued so far has run.
     void Finish();
 
+    /// Which transfer thread: uploads and read-backs each have one, so that they overlap.
+    enum class Transfer { Upload, ReadBack };
+    /// Queues a function for a transfer thread, whose context shares the OpenGL thread's
+    /// textures and fences; false, queueing nothing, when there is no such thread.
+    bool PostTransfer(Transfer transfer, std::function<void()> job);
+    bool HasTransferThread() const { return uploads_ != nullptr && readBacks_ != nullptr; }
+
     /// Why no context could be made, or empty.
     std::string ContextError();
 
@@ -63,6 +71,8 @@ private:
     ~OglManager();
 
     void Loop();
+    /// Runs queued jobs until the queue is empty and the manager is stopping.
+    void RunJobs();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -76,6 +86,9 @@ private:
     std::vector<boost::intrusive_ptr<Texture>> tweaked_;
     std::unique_ptr<TexturePool> pool_;
     std::unique_ptr<ShaderStorage> storage_;
+    /// Set before the context is reported ready, reset after the last job.
+    std::unique_ptr<TransferThread> uploads_;
+    std::unique_ptr<TransferThread> readBacks_;
     std::thread thread_;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+// TransferThread: a thread with a GL context of its own that shares the OpenGL thread's textures and
+// fences, on which frames are uploaded and read back while the OpenGL thread renders. Its jobs run
+// in the order posted; any thread may post. Made and destroyed on the OpenGL thread.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ogl/Gl.h"
+
+namespace Kelpin::Ogl {
+
+class EglContext;
+
+class TransferThread {
+public:
+    /// Starts the thread with a context sharing `share`; throws when it cannot have one.
+    explicit TransferThread(const EglContext& share);
+    /// Runs what was posted, then stops.
+    ~TransferThread();
+    TransferThread(const TransferThread&) = delete;
+    TransferThread& operator=(const TransferThread&) = delete;
+
+    /// Queues a job. A job reports its own failure; what escapes it is logged.
+    void Post(std::function<void()> job);
+
+    /// Waits on the calling thread's context until the work before `fence` is done, and deletes it.
+    static void AwaitAndDelete(GLsync fence);
+
+private:
+    void Loop(const EglContext& share);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    bool started_ = false;
+    std::string error_;
+    std::thread thread_;
+};
+
+}  // namespace Kelpin::Ogl
