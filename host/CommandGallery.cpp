@@ -148,8 +148,12 @@ void RenderEntry(Module& module, const std::string& classId, const Picture& a, c
     for (const double progress : progresses) {
         const int percent = static_cast<int>(std::lround(progress * kPercent));
         const std::string file = transition ? fmt::format("{}-{:02}.png", classId, percent) : classId + ".png";
+        // Every shot from an effect of its own, as its command makes it: one that carries a picture
+        // from frame to frame would otherwise show what the earlier shots left in it.
+        EffectInstance shotEffect(module.Factory(), module.GetRegistry(), classId);
+        ApplyExampleSettings(shotEffect);
         const auto sink = MakePngSink((names.folder / file).string());
-        RenderFrames(effect, inputs, Timeline::SingleFrame(progress, kClipSeconds), *sink, nullptr);
+        RenderFrames(shotEffect, inputs, Timeline::SingleFrame(progress, kClipSeconds), *sink, nullptr);
         sink->Commit();
         std::string command = ShellWord(names.program) + arguments;
         if (transition) {

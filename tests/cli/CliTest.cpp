@@ -273,10 +273,12 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
     EXPECT_GE(pictures, TheModule().GetRegistry().Registrations().size() + 2);
 
     // The command under a picture, run by the shell in the gallery's folder, makes that picture:
-    // an effect with example settings, a transition at a moment of its own, and a list of inputs.
+    // an effect with example settings, a transition at a moment of its own, a list of inputs, and
+    // the last moment of a transition that carries its blur from one frame to the next.
     const std::pair<std::string, std::string> entities[] = {
         {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
-    for (const std::string file : {"EffectCrop.png", "TransitionWipe-25.png", "EffectMaskedMix.png"}) {
+    for (const std::string file :
+         {"EffectCrop.png", "TransitionWipe-25.png", "EffectMaskedMix.png", "TransitionParallax-75.png"}) {
         const std::size_t figure = index.find("<img src=\"" + file + "\"");
         ASSERT_NE(figure, std::string::npos) << file;
         const std::size_t begin = index.find("<code>", figure) + 6;
