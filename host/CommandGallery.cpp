@@ -163,7 +163,7 @@ void RenderEntry(Module& module, const std::string& classId, const Picture& a, c
     for (int frame = 1; frame < kTransitionFrames - 1; ++frame) {
         const int percent = frame * kPercent / (kTransitionFrames - 1);
         const std::string file = NumberedPath(clip, frame, kTransitionFrames);
-        entry.shots.push_back({file, fmt::format("{}%, frame {} of the clip", percent, frame), command});
+        entry.shots.push_back({file, fmt::format("{}%: {}", percent, file), command});
     }
 }
 
