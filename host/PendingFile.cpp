@@ -77,6 +77,8 @@ void PendingFile::Commit() {
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& what) {
     while (!bytes.empty()) {
+        // A signal during a write to a pipe ends it early with what went through, not with EINTR.
+        ThrowIfInterrupted();
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
