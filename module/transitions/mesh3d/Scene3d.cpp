@@ -37,10 +37,6 @@ void CopyUnpremultiplied(const Frame& target, const FramePtr& scratch, const Sha
     Pass(storage, unpremultiply).PerPixel("tex", scratch).DrawInto(target);
 }
 
-void CopyInto(const Frame& target, const FramePtr& scratch, const ShaderStorage& storage) {
-    Pass(storage, BuiltinProgram::Copy).PerPixel("tex", scratch).DrawInto(target);
-}
-
 void DrawMesh(const Pass& pass, const Frame& target, const PackedMesh3d& mesh) {
     const Mesh3d uploaded(mesh, GL_DYNAMIC_DRAW);
     pass.DrawInto(target, uploaded);
