@@ -4,6 +4,7 @@
 
 #include "effects/filters/FilterEffects.h"
 #include "effects/filters/RandomSeeds.h"
+#include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
 
 namespace Kelpin::Ogl {
@@ -36,11 +37,6 @@ void main() {
 )glsl";
                                  },
                                  "EffectDiffuse"};
-
-float DisplayAspect(const Conf::FrameInfo& info) {
-    const auto aspect = static_cast<float>(info.DisplayAspect());
-    return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0F;
-}
 
 }  // namespace
 

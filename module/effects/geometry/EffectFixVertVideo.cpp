@@ -56,11 +56,6 @@ public:
     }
 };
 
-double DisplayAspect(const Conf::FrameInfo& info) {
-    return static_cast<double>(static_cast<int64_t>(info.width) * info.aspectNumerator) /
-           static_cast<double>(static_cast<int64_t>(info.height) * info.aspectDenominator);
-}
-
 }  // namespace
 
 FixVertMeshes MakeFixVertMeshes(double outputAspect, double inputAspect, float overlap) {
@@ -106,8 +101,8 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const int w = rgba->GetFrameInfo().width;
     const int h = rgba->GetFrameInfo().height;
     // The output's geometry is the one it was made with, whatever the settings say now.
-    const double outputAspect = DisplayAspect(dst->GetFrameInfo());
-    const double inputAspect = DisplayAspect(src->GetFrameInfo());
+    const double outputAspect = dst->GetFrameInfo().DisplayAspect();
+    const double inputAspect = src->GetFrameInfo().DisplayAspect();
     auto& meshes = GetCache<CacheImpl>(cache);
     const bool barsAboveAndBelow = inputAspect > outputAspect;
     const float overlap = barsAboveAndBelow ? 1.0F / static_cast<float>(h) : 1.0F / static_cast<float>(w);

@@ -17,10 +17,6 @@ void main() {
 
 }  // namespace
 
-float DisplayAspect(const Conf::FrameInfo& info) {
-    return static_cast<float>(info.DisplayAspect());
-}
-
 FramePtr ClearedScratch(const Frame& like, const ShaderStorage& storage) {
     FramePtr scratch = Frame::CreateIntermediate(like.GetColorSpace(), PixFmt::RGBA, like.GetFrameInfo());
     storage.FBO().Attach(scratch->GetFirstTexture());
