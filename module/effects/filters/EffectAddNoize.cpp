@@ -1,7 +1,7 @@
 #include <string>
 
 #include "effects/filters/FilterEffects.h"
-#include "effects/filters/RandomSeeds.h"
+#include "framework/RandomSeeds.h"
 #include "framework/Pass.h"
 #include "ogl/EnableState.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "effects/filters/FilterEffects.h"
-#include "effects/filters/RandomSeeds.h"
+#include "framework/RandomSeeds.h"
 #include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
 
