@@ -14,7 +14,7 @@ namespace {
 class UploadTask final : public IOglTask {
 public:
     UploadTask(PixFmt format, std::vector<uint8_t> pixels)
-        : IOglTask(OglCapability::Render, "UploadTask"), format_(format), pixels_(std::move(pixels)) {}
+        : IOglTask("UploadTask"), format_(format), pixels_(std::move(pixels)) {}
 
     void Run(OglManager& /*manager*/, const ShaderStorage& /*storage*/) override {
         Texture& texture = Target()->GetFirstTexture();
