@@ -3,9 +3,9 @@
 #include <string>
 
 #include "effects/filters/FilterEffects.h"
-#include "framework/RandomSeeds.h"
 #include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
+#include "framework/RandomSeeds.h"
 
 namespace Kelpin::Ogl {
 namespace {
