@@ -5,6 +5,7 @@
 
 #include "ISF/ISFOGLCache.h"
 #include "framework/Errors.h"
+#include "framework/ImageTexture.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -26,9 +27,7 @@ void TemplateAuxCache::Init(const Proc::ImagePtr& image) {
     if (!image || !image->IsValid()) {
         THROW_KELPIN_EXCEPTION("Provided aux image is not valid");
     }
-    auto texture = Texture::Create(static_cast<int>(image->width), static_cast<int>(image->height), GL_RGBA8);
-    texture->Upload(GL_BGRA, GL_UNSIGNED_BYTE, image->pixels.data());
-    texture_ = std::move(texture);
+    texture_ = MakeImageTexture(*image);
     source_ = image;
 }
 

@@ -13,9 +13,7 @@ using Ogl::DataVideoPtr;
 class ColorSpaceConverterTask final : public Ogl::IOglTask {
 public:
     ColorSpaceConverterTask(DataVideoPtr source, const ColorConversionInfo& conversion)
-        : IOglTask(Ogl::OglCapability::Render, "ColorSpaceConverterTask"),
-          source_(std::move(source)),
-          conversion_(conversion) {}
+        : IOglTask("ColorSpaceConverterTask"), source_(std::move(source)), conversion_(conversion) {}
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
         const Ogl::FramePtr picture = source_->FrameData()->ConvertToRGBA(storage);

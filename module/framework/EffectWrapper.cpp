@@ -19,7 +19,7 @@ class EffectTask : public Ogl::IOglTask {
 public:
     EffectTask(std::string_view algorithmName, const boost::intrusive_ptr<Ogl::OglCache>& cache,
                const DataVideoOGL& output, double progress)
-        : IOglTask(Ogl::OglCapability::Render, fmt::format("{}_Task", algorithmName)),
+        : IOglTask(fmt::format("{}_Task", algorithmName)),
           cache_(cache),
           time_(static_cast<double>(output.GetTimeStamp()) / 1000000.0),
           progress_(progress) {}

@@ -8,7 +8,7 @@ namespace {
 
 class CacheDestroyer final : public IOglTask {
 public:
-    explicit CacheDestroyer(const OglCache* cache) : IOglTask(OglCapability::Render, "CacheDestroyer"), cache_(cache) {}
+    explicit CacheDestroyer(const OglCache* cache) : IOglTask("CacheDestroyer"), cache_(cache) {}
 
     void Run(OglManager& /*manager*/, const ShaderStorage& /*storage*/) override {
         delete cache_;

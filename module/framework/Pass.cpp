@@ -51,6 +51,11 @@ void SampleWholeTexels(Texture& input, const Texture& target) {
     }
 }
 
+void DrawCopy(const Frame& target, const Frame& picture, const ShaderStorage& storage) {
+    storage.FBO().Attach(target.GetFirstTexture());
+    picture.Draw(storage.Quad(), storage);
+}
+
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {
     storage.FBO().Attach(target.GetFirstTexture());
     SampleWholeTexels(picture.GetFirstTexture(), target.GetFirstTexture());

@@ -69,6 +69,9 @@ private:
 /// cost. Draws that read between texels must not use it.
 void SampleWholeTexels(Texture& input, const Texture& target);
 
+/// Copies `picture` into the whole of `target` as it is, under the caller's blend state.
+void DrawCopy(const Frame& target, const Frame& picture, const ShaderStorage& storage);
+
 /// Draws `picture` over `target` with opacity `opacity` (nothing at 0): the blend back of effects
 /// that mix their result with their input by an intensity.
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage);

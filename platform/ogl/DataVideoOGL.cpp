@@ -45,7 +45,7 @@ void ThrowIfGlError(const char* what) {
 class UploadTask final : public IOglTask {
 public:
     UploadTask(PixFmt format, std::vector<uint8_t> pixels)
-        : IOglTask(OglCapability::Render, "UploadTask"), format_(format), pixels_(std::move(pixels)) {}
+        : IOglTask("UploadTask"), format_(format), pixels_(std::move(pixels)) {}
 
     void Run(OglManager& /*manager*/, const ShaderStorage& /*storage*/) override {
         UploadPixels(Target()->GetFirstTexture(), format_, pixels_);

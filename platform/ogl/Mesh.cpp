@@ -126,11 +126,6 @@ void PackedMesh3d::AddQuad(const glm::vec3 (&corners)[4], const glm::vec2 (&corn
     AddTriangle(first + 3, first + 1, first + 2);
 }
 
-void PackedMesh3d::Replace(const std::vector<glm::vec3>& newPositions, const std::vector<glm::vec3>& newNormals) {
-    positions = newPositions;
-    normals = newNormals;
-}
-
 void PackedMesh3d::ReplaceQuadUV(std::size_t quad, const glm::vec2 (&newUvs)[4]) {
     for (std::size_t i = 0; i < 4; ++i) {
         uvs.at(quad * 4 + i) = newUvs[i];

@@ -58,8 +58,6 @@ public:
     /// Rewrites vertex data, e.g. the 64 bytes of a single quad.
     void UpdateVertices(const void* data, std::size_t bytes, std::size_t offset = 0) const;
 
-    GLBuffer& Vertices() { return vertices_; }
-
 private:
     GLBuffer vertices_;
     GLBuffer indices_;
@@ -81,8 +79,6 @@ struct PackedMesh3d {
     /// A quad through four corners in order, with their texture coordinates; the normal is that
     /// of the first triangle.
     void AddQuad(const glm::vec3 (&corners)[4], const glm::vec2 (&uvs)[4]);
-    /// Replaces the positions and normals of a mesh of the same shape.
-    void Replace(const std::vector<glm::vec3>& newPositions, const std::vector<glm::vec3>& newNormals);
     /// Replaces the texture coordinates of quad `quad` (four points from 4 x quad).
     void ReplaceQuadUV(std::size_t quad, const glm::vec2 (&newUvs)[4]);
     void Clear();

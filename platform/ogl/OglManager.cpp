@@ -36,7 +36,7 @@ uint32_t IOglTask::Release() const {
     return count;
 }
 
-IOglTask::IOglTask(OglCapability capability, std::string name) : capability_(capability), name_(std::move(name)) {}
+IOglTask::IOglTask(std::string name) : name_(std::move(name)) {}
 
 IOglTask::~IOglTask() = default;
 

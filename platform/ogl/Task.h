@@ -13,18 +13,15 @@ class Frame;
 class OglManager;
 class ShaderStorage;
 
-enum class OglCapability : uint32_t { Render = 1 };
-
 class IOglTask : public Proc::GpuTask {
 public:
-    IOglTask(OglCapability capability, std::string name);
+    explicit IOglTask(std::string name);
 
     uint32_t AddRef() const override { return counter_.AddRefImpl(); }
     uint32_t GetRefCount() const override { return counter_.GetRefCountImpl(); }
     uint32_t Release() const override;
 
     const std::string& GetName() const override { return name_; }
-    OglCapability GetCapability() const { return capability_; }
 
     /// The frame the task renders into; set when the task is attached to a data object.
     const boost::intrusive_ptr<Frame>& Target() const { return target_; }
@@ -38,7 +35,6 @@ protected:
 
 private:
     RefCountImpl counter_;
-    OglCapability capability_;
     std::string name_;
     boost::intrusive_ptr<Frame> target_;
 };

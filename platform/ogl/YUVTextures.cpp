@@ -131,24 +131,6 @@ void main() {
 )glsl",
                                "YUVTextures"};
 
-constexpr glm::vec2 kBT709{0.2126F, 0.0722F};
-constexpr glm::vec2 kBT601{0.299F, 0.114F};
-constexpr glm::vec2 kBT2020{0.2627F, 0.0593F};
-
-/// The luma weights of red and blue of a YCbCr matrix code.
-glm::vec2 WeightsOf(uint32_t matrix) {
-    switch (matrix) {
-        case 5:
-        case 6:
-            return kBT601;
-        case 9:
-        case 10:
-            return kBT2020;
-        default:
-            return kBT709;
-    }
-}
-
 int ChromaSide(int side, uint8_t log2) {
     return (side + (1 << log2) - 1) >> log2;
 }
@@ -165,7 +147,24 @@ void ReadWhole(Texture& texture, int unit) {
     texture.Use(unit);
 }
 
+constexpr glm::vec2 kBT709{0.2126F, 0.0722F};
+constexpr glm::vec2 kBT601{0.299F, 0.114F};
+constexpr glm::vec2 kBT2020{0.2627F, 0.0593F};
+
 }  // namespace
+
+glm::vec2 LumaWeights(uint32_t matrix) {
+    switch (matrix) {
+        case 5:
+        case 6:
+            return kBT601;
+        case 9:
+        case 10:
+            return kBT2020;
+        default:
+            return kBT709;
+    }
+}
 
 void YUVTextures::AllocateAsIntegerTextures(const Conf::FrameInfo& info, uint32_t matrix,
                                             const PixFmtDescription& description) {
@@ -271,7 +270,7 @@ void YUVConverter::FromRgb(const Texture& source, Texture& plane, YUVTextures::P
     program.Uniform("rgb", 0);
     program.Uniform("plane", static_cast<int>(which));
     program.Uniform("log2Chroma", glm::ivec2(log2ChromaWidth_, log2ChromaHeight_));
-    program.Uniform("lumaWeights", WeightsOf(matrix_));
+    program.Uniform("lumaWeights", LumaWeights(matrix_));
     program.Uniform("limitedRange", range_ == ColorRange::Limited);
     source.Use(0);
     Draw(program, plane, storage_);
@@ -286,7 +285,7 @@ void YUVConverter::IntoRgb(Texture& y, Texture& u, Texture& v, Texture* a, const
     program.Uniform("planeA", 3);
     program.Uniform("withAlpha", a != nullptr);
     program.Uniform("log2Chroma", glm::ivec2(log2ChromaWidth_, log2ChromaHeight_));
-    program.Uniform("lumaWeights", WeightsOf(matrix_));
+    program.Uniform("lumaWeights", LumaWeights(matrix_));
     program.Uniform("limitedRange", range_ == ColorRange::Limited);
     ReadWhole(y, 0);
     ReadWhole(u, 1);

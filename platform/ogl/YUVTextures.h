@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "conf/ColorSpace.h"
 #include "conf/PixFmt.h"
 #include "ogl/Texture.h"
@@ -12,6 +14,10 @@
 namespace Kelpin::Ogl {
 
 class ShaderStorage;
+
+/// The luma weights of red and blue for a YCbCr matrix code: BT.601 (5, 6), BT.2020 (9, 10),
+/// otherwise BT.709.
+glm::vec2 LumaWeights(uint32_t matrix);
 
 /// The planes Y, U, V and, for a format with alpha, A. Integer planes hold the 8-bit code values
 /// as the planar frame stores them (GL_R8UI); normalized planes hold the same codes over 255, for
@@ -34,14 +40,12 @@ public:
     YUVTextures ToInteger(const ShaderStorage& storage) const;
 
     bool IsAllocated() const { return !planes_.empty(); }
-    bool IsInteger() const { return integer_; }
     bool HasAlpha() const { return planes_.size() > A; }
     /// The plane; std::logic_error for a plane the layout does not have.
     Texture& Get(Plane plane) const;
     const std::vector<TexturePtr>& Planes() const { return planes_; }
 
     const Conf::FrameInfo& GetFrameInfo() const { return info_; }
-    uint32_t GetMatrix() const { return matrix_; }
     const PixFmtDescription* GetDescription() const { return description_; }
 
 private:

@@ -35,13 +35,6 @@ Image Inverted(const Image& image) {
     return result;
 }
 
-Image Opaque(Image image) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = 255;
-    }
-    return image;
-}
-
 std::string Bytes(const Image& image) {
     return {image.rgba.begin(), image.rgba.end()};
 }

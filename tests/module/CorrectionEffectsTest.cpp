@@ -106,10 +106,6 @@ Rgba Mixer(const std::array<float, 9>& m, const Rgba& c) {
             m[6] * c[0] + m[7] * c[1] + m[8] * c[2], c[3]};
 }
 
-Image Opaque(const Image& image) {
-    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
-}
-
 struct CorrectionCase {
     std::string classId;
     std::string settings;

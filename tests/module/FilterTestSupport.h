@@ -26,10 +26,6 @@ inline Image Speckle(int width, int height, uint32_t seed = 1) {
     return image;
 }
 
-inline Image Opaque(const Image& image) {
-    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
-}
-
 inline void Put(Image& image, int x, int y, const Rgba& color) {
     for (std::size_t c = 0; c < 4; ++c) {
         image.rgba[static_cast<std::size_t>(y * image.width + x) * 4 + c] = ToByte(color[c]);

@@ -10,10 +10,6 @@
 namespace Kelpin::Test {
 namespace {
 
-Image Opaque(const Image& image) {
-    return image.Map([](const std::array<double, 4>& c) { return std::array<double, 4>{c[0], c[1], c[2], 1}; });
-}
-
 std::string Settings(double radius, bool fast) {
     return fmt::format(R"({{"radius": {}, "fastImpl": {}}})", radius, fast);
 }

@@ -24,15 +24,6 @@ struct RenderOptions {
     bool dropAlpha = false;
 };
 
-inline boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeEffect(const std::string& classId,
-                                                                   const std::string& json) {
-    auto effect = Factory().CreateOneInputEffect(classId, Proc::ImplNames::OGL, nullptr);
-    if (!json.empty()) {
-        effect->SetSettings(Core::Property::FromJsonText(json));
-    }
-    return effect;
-}
-
 /// One frame through `effect`, at `options.progress` of a clip from 0 to 10 s, stamped `timeUs`.
 inline Image RunFrame(Proc::IOneInputEffectVideo& effect, const Image& input, const RenderOptions& options = {}) {
     constexpr int64_t kLength = 10000000;
@@ -75,13 +66,6 @@ inline Image SubImage(const Image& image, int x0, int y0, int width, int height)
         }
     }
     return result;
-}
-
-inline Image Opaque(Image image) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = 255;
-    }
-    return image;
 }
 
 /// Output pixel (x, y) is input pixel `source(x, y)`.

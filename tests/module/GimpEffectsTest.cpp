@@ -152,10 +152,6 @@ S Read(const std::string& json) {
     return settings;
 }
 
-Image Opaque(const Image& image) {
-    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
-}
-
 struct FilterCase {
     std::string classId;
     std::string settings;

@@ -169,10 +169,6 @@ Proc::SettingsEffectChromakey Key(Proc::Color color, int angle, double castKeep,
     return settings;
 }
 
-Image Opaque(const Image& image) {
-    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
-}
-
 TEST(EffectChromakey, FollowsTheConeWithTheMeanOfFourPixels) {
     const std::vector<Proc::SettingsEffectChromakey> cases{
         Proc::SettingsEffectChromakey{},

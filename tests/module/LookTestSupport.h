@@ -16,15 +16,6 @@ namespace Kelpin::Test {
 
 using Rgba = std::array<double, 4>;
 
-inline boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeEffect(const std::string& classId,
-                                                                   const std::string& settingsJson = "") {
-    auto effect = Factory().CreateOneInputEffect(classId, Proc::ImplNames::OGL, nullptr);
-    if (!settingsJson.empty()) {
-        effect->SetSettings(Core::Property::FromJsonText(settingsJson));
-    }
-    return effect;
-}
-
 /// One frame through a running effect, stamped at `timeStamp` with `duration` (microseconds).
 inline Image RenderFrame(Proc::IOneInputEffectVideo& effect, const Image& input, int64_t timeStamp = 0,
                          int64_t duration = 40000, bool dropAlpha = false) {

@@ -15,10 +15,6 @@ namespace {
 
 using PixelMap = std::function<Rgba(const Rgba&)>;
 
-Image Opaque(const Image& image) {
-    return image.Map([](const Rgba& c) { return Rgba{c[0], c[1], c[2], 1}; });
-}
-
 PixelMap Invert(double intensity) {
     return [=](const Rgba& c) {
         return Rgba{std::abs(intensity - c[0]), std::abs(intensity - c[1]), std::abs(intensity - c[2]), c[3]};

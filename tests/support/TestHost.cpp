@@ -27,6 +27,22 @@ Image Image::Map(const std::function<std::array<double, 4>(const std::array<doub
     return result;
 }
 
+Image Opaque(Image image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 255;
+    }
+    return image;
+}
+
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeEffect(const std::string& classId,
+                                                            const std::string& settingsJson) {
+    auto effect = Factory().CreateOneInputEffect(classId, Proc::ImplNames::OGL, nullptr);
+    if (!settingsJson.empty()) {
+        effect->SetSettings(Core::Property::FromJsonText(settingsJson));
+    }
+    return effect;
+}
+
 uint8_t ToByte(double value) {
     return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
 }

@@ -31,6 +31,8 @@ struct Image {
 /// A picture of w x h with gradients in all four channels, different in every pixel, translucent
 /// in places and asymmetric in both directions.
 Image Pattern(int width, int height, int seed = 0);
+/// The same picture with alpha 255 everywhere.
+Image Opaque(Image image);
 
 Host::Module& TheModule();
 Host::EffectFactory& Factory();
@@ -45,6 +47,9 @@ Ogl::DataVideoPtr Upload(const Image& image, bool dropAlpha = false,
 /// The frame's picture, waiting for it; RGB frames read back with alpha 255.
 Image Download(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
 
+/// A one-input effect of the loaded module with these settings (JSON text, may be empty).
+boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeEffect(const std::string& classId,
+                                                            const std::string& settingsJson = "");
 /// Renders a one-input effect once with these settings (JSON text, may be empty).
 Image RenderOneInput(const std::string& classId, const std::string& settingsJson, const Image& input,
                      bool dropAlpha = false);

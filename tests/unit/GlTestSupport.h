@@ -21,7 +21,7 @@ public:
     using Body = std::function<void(Ogl::Frame& target, const Ogl::ShaderStorage& storage)>;
 
     explicit FunctionTask(Body body, std::string name = "FunctionTask")
-        : IOglTask(Ogl::OglCapability::Render, std::move(name)), body_(std::move(body)) {}
+        : IOglTask(std::move(name)), body_(std::move(body)) {}
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override { body_(*Target(), storage); }
 

@@ -23,10 +23,11 @@ TEST(SliceNumbering, GridSideIsAtLeastTwoAndAtMost255) {
 }
 
 TEST(SliceNumbering, TheTableHoldsEveryKeyUnderItsName) {
+    using Kind = Proc::SettingsTransitionSlice::BaseTransitionType;
     const auto& table = SliceShaderTable();
     ASSERT_EQ(table.size(), 88U);
-    EXPECT_EQ(table.at({0, 2, 5})->Name(), "WhipeShader_0_2_5");
-    EXPECT_EQ(table.at({1, 3, 10})->Name(), "ModifiedMotionSpin_1_3_10");
+    EXPECT_EQ(table.at({Kind::Whipe, 2, 5})->Name(), "WhipeShader_0_2_5");
+    EXPECT_EQ(table.at({Kind::MotionSpin, 3, 10})->Name(), "ModifiedMotionSpin_1_3_10");
 }
 
 }  // namespace

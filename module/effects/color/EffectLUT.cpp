@@ -153,8 +153,7 @@ void EffectLUT::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, do
     auto& lut = GetCache<EffectLUTOGLCache>(cache);
     const auto settings = CopySettings();
     if (!settings.GetTable()) {
-        storage.FBO().Attach(dst->GetFirstTexture());
-        src->FrameData()->Draw(storage.Quad(), storage);
+        DrawCopy(*dst, *src->FrameData(), storage);
         return;
     }
     lut.Upload(settings.GetTable());

@@ -2,7 +2,9 @@
 // The effects that judge each pixel by how close its chroma lies to a key colour. Both work in
 // BT.709; other inputs go through ProcessInColorSpace.
 
+#include "effects/color/KeyGeometry.h"
 #include "framework/EffectAlgorithm.h"
+#include "framework/Pass.h"
 #include "settings/color/KeySettings.h"
 
 namespace Kelpin::Ogl {
@@ -25,5 +27,12 @@ public:
     KELPIN_ALGORITHM_NAME("EffectColorSelect")
     KELPIN_ONE_INPUT_PROCESSING;
 };
+
+/// What both programs start with: the cone's uniforms (set by SetKeyCone) and OutsideCone, Hiper
+/// and AcrossEdge, which judge a chroma against it.
+extern const char* const kKeyConeGlsl;
+
+/// Sets the cone of `geometry` and the bounds of closeness, in the settings' units, on `pass`.
+Pass& SetKeyCone(Pass& pass, const KeyGeometry& geometry, double lowerBound, double upperBound);
 
 }  // namespace Kelpin::Ogl

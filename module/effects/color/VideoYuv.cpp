@@ -29,24 +29,7 @@ void main() {
 )glsl",
                                   "VideoYuv"};
 
-constexpr glm::vec2 kBT709{0.2126F, 0.0722F};
-constexpr glm::vec2 kBT601{0.299F, 0.114F};
-constexpr glm::vec2 kBT2020{0.2627F, 0.0593F};
-
 }  // namespace
-
-glm::vec2 LumaWeights(uint32_t matrix) {
-    switch (matrix) {
-        case 5:
-        case 6:
-            return kBT601;
-        case 9:
-        case 10:
-            return kBT2020;
-        default:
-            return kBT709;
-    }
-}
 
 FramePtr ToVideoYuva(const FramePtr& rgba, const ShaderStorage& storage) {
     FramePtr yuva = Frame::CreateIntermediate(rgba->GetColorSpace(), PixFmt::RGBAHalf, rgba->GetFrameInfo());

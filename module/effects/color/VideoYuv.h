@@ -8,6 +8,7 @@
 
 #include "ogl/Frame.h"
 #include "ogl/ShaderStorage.h"
+#include "ogl/YUVTextures.h"
 
 namespace Kelpin::Ogl {
 
@@ -43,10 +44,6 @@ vec4 videoRgba(vec4 yuva) {
     return vec4(red, green, blue, yuva.w);
 }
 )glsl";
-
-/// The luma weights of red and blue for a YCbCr matrix code: BT.601 (5, 6), BT.2020 (9, 10),
-/// otherwise BT.709.
-glm::vec2 LumaWeights(uint32_t matrix);
 
 /// The RGB(A) frame as packed Y, U, V, A in a new half-float frame of its size and colour space.
 FramePtr ToVideoYuva(const FramePtr& rgba, const ShaderStorage& storage);

@@ -30,7 +30,7 @@ class ColorBlenderTask final : public IOglTask {
 public:
     ColorBlenderTask(DataVideoPtr bottom, DataVideoPtr top, SettingsPtr settings, const Proc::ColorF& color,
                      bool colorMode)
-        : IOglTask(OglCapability::Render, "ColorBlenderTask"),
+        : IOglTask("ColorBlenderTask"),
           bottom_(std::move(bottom)),
           top_(std::move(top)),
           settings_(std::move(settings)),

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "effects/filters/FilterEffects.h"
-#include "effects/filters/RandomSeeds.h"
 #include "framework/Pass.h"
+#include "framework/RandomSeeds.h"
 #include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {

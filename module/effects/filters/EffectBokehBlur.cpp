@@ -6,6 +6,7 @@
 #include <numeric>
 #include <utility>
 
+#include "framework/ImageTexture.h"
 #include "framework/Pass.h"
 
 namespace Kelpin::Ogl {
@@ -80,14 +81,6 @@ void main() {
 
 constexpr int kSmallestKernel = 3;
 constexpr float kByteMax = 255;
-
-bool SameImage(const Proc::ImagePtr& held, const Proc::ImagePtr& given) {
-    if (held == given) {
-        return true;
-    }
-    return held && given && held->width == given->width && held->height == given->height &&
-           held->pixels.data() == given->pixels.data();
-}
 
 /// The kernel's sides in pixels: the longer side of the aperture gets `kernelSize`.
 std::pair<int, int> KernelSides(const Proc::ImageHandler& image, int kernelSize) {
@@ -172,11 +165,7 @@ bool PrepareKernel(EffectBokehBlur::CacheImpl& state, const Proc::ImagePtr& imag
                    int kernelSize, const ShaderStorage& storage) {
     const bool imageChanged = !SameImage(state.image, image);
     if (imageChanged) {
-        state.kernel = nullptr;
-        if (image && image->IsValid()) {
-            state.kernel = Texture::Create(static_cast<int>(image->width), static_cast<int>(image->height), GL_RGBA8);
-            state.kernel->Upload(GL_BGRA, GL_UNSIGNED_BYTE, image->pixels.data());
-        }
+        state.kernel = image ? MakeImageTexture(*image) : nullptr;
         state.image = image;
     }
     if (!state.kernel) {

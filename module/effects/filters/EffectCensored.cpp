@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "effects/filters/FilterEffects.h"
+#include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
 
 namespace Kelpin::Ogl {
@@ -23,12 +24,6 @@ void main() {
                                  "EffectCensored"};
 
 constexpr float kAccuracy = 1000.0F;
-
-/// Square pixels where the frame gives no usable aspect.
-float DisplayAspect(const Conf::FrameInfo& info) {
-    const auto aspect = static_cast<float>(info.DisplayAspect());
-    return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0F;
-}
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "effects/filters/FilterEffects.h"
-#include "effects/filters/RandomSeeds.h"
+#include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
+#include "framework/RandomSeeds.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -36,11 +37,6 @@ void main() {
 )glsl";
                                  },
                                  "EffectDiffuse"};
-
-float DisplayAspect(const Conf::FrameInfo& info) {
-    const auto aspect = static_cast<float>(info.DisplayAspect());
-    return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0F;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // into the output. Composites hold one and call CreateCache and Processing themselves.
 
 #include "framework/EffectAlgorithm.h"
+#include "framework/GaussianBlur.h"
 #include "settings/filters/BlurSettings.h"
 
 namespace Kelpin::Ogl {
@@ -15,13 +16,7 @@ public:
     KELPIN_ONE_INPUT_PROCESSING;
 };
 
-/// The kernel for a frame whose longer side is `longerSide` pixels: `size` taps each side, two
-/// texels apart, weight exp(sigma i^2), and the normalisation of the sum.
-struct GaussianKernel {
-    int size;
-    float sigma;
-    float norm;
-};
-GaussianKernel MakeGaussianKernel(float longerSide, double radius, bool fast);
+/// The kernel for a frame whose longer side is `longerSide` pixels, its taps two texels apart.
+GaussianKernel MakeBlurKernel(float longerSide, double radius, bool fast);
 
 }  // namespace Kelpin::Ogl

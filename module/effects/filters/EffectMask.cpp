@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "framework/DisplayAspect.h"
 #include "framework/Errors.h"
 #include "framework/Pass.h"
 
@@ -186,7 +187,7 @@ void EffectMask::Processing(FramePtr& dst, DataVideoPtr& src, double time, doubl
     const auto settings = CopySettings();
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
     const Conf::FrameInfo info = src->GetFrameInfo();
-    const auto aspect = static_cast<float>(info.DisplayAspect());
+    const float aspect = DisplayAspect(info);
 
     const auto masks = settings.GetFrames(progress);
     if (masks.empty()) {

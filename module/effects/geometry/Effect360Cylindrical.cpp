@@ -110,8 +110,7 @@ void Effect360Cylindrical::Processing(FramePtr& dst, DataVideoPtr& src, double /
                                       const ShaderStorage& storage, OglCache* cache) {
     const auto settings = CopySettings();
     if (!settings.enabled) {
-        storage.FBO().Attach(dst->GetFirstTexture());
-        src->FrameData()->Draw(storage.Quad(), storage);
+        DrawCopy(*dst, *src->FrameData(), storage);
         return;
     }
     auto& sphereCache = GetCache<CacheImpl>(cache);

@@ -3,36 +3,15 @@
 #include <memory>
 
 #include "effects/geometry/BackgroundEffects.h"
+#include "framework/GaussianBlur.h"
 #include "framework/Pass.h"
 #include "framework/Quads.h"
 
 namespace Kelpin::Ogl {
 namespace {
 
-// Taps two texels apart; all four channels are blurred, so translucent edges stay soft.
-const ShaderSourceKeeper blurProgram{"EffectFixVertVideo_blur", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-uniform int size;
-uniform float sigma;
-uniform float norm;
-uniform vec2 local_step;
-
-void main() {
-    vec4 sum = texture2D(tex, TexCoord0);
-    for (int i = 1; i <= size; ++i) {
-        float weight = exp(sigma * float(i * i));
-        vec2 offset = local_step * float(i);
-        sum += (texture2D(tex, TexCoord0 + offset) + texture2D(tex, TexCoord0 - offset)) * weight;
-    }
-    gl_FragColor = sum * norm;
-}
-)glsl",
-                                     "EffectFixVertVideo"};
-
 constexpr double kSameAspect = 1e-7;
 constexpr double kBlurShare = 0.05;
-constexpr float kMinimumDeviation = 0.34F;
 
 class CacheImpl final : public OglCache {
 public:
@@ -55,11 +34,6 @@ public:
         lastOverlap = overlap;
     }
 };
-
-double DisplayAspect(const Conf::FrameInfo& info) {
-    return static_cast<double>(static_cast<int64_t>(info.width) * info.aspectNumerator) /
-           static_cast<double>(static_cast<int64_t>(info.height) * info.aspectDenominator);
-}
 
 }  // namespace
 
@@ -106,23 +80,17 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const int w = rgba->GetFrameInfo().width;
     const int h = rgba->GetFrameInfo().height;
     // The output's geometry is the one it was made with, whatever the settings say now.
-    const double outputAspect = DisplayAspect(dst->GetFrameInfo());
-    const double inputAspect = DisplayAspect(src->GetFrameInfo());
+    const double outputAspect = dst->GetFrameInfo().DisplayAspect();
+    const double inputAspect = src->GetFrameInfo().DisplayAspect();
     auto& meshes = GetCache<CacheImpl>(cache);
     const bool barsAboveAndBelow = inputAspect > outputAspect;
     const float overlap = barsAboveAndBelow ? 1.0F / static_cast<float>(h) : 1.0F / static_cast<float>(w);
     meshes.Update(outputAspect, inputAspect, overlap);
 
     const int n = std::max(w, h);
-    const float deviation = std::max(static_cast<float>(n * kBlurShare / 3.0), kMinimumDeviation);
+    const float deviation = std::max(static_cast<float>(n * kBlurShare / 3.0), kMinimumGaussianDeviation);
     const auto size = static_cast<int>(std::trunc(deviation * 3.0));
-    const float d = static_cast<float>(size) * 0.333333F;
-    const auto sigma = static_cast<float>(-0.5 / (d * d));
-    double sum = 1;
-    for (int i = 1; i <= size; ++i) {
-        sum += 2 * std::exp(sigma * static_cast<float>(i * i));
-    }
-    const auto norm = static_cast<float>(1 / sum);
+    const GaussianKernel kernel = MakeGaussianKernel(size, static_cast<float>(size) * 0.333333F);
 
     // Along the bars' short side first, in the input's resolution; then along their long side
     // while stretching into the output. The first pass covers the whole input, not only the
@@ -131,16 +99,12 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const glm::vec2 horizontal(2.0F / static_cast<float>(w), 0.0F);
     const glm::vec2 vertical(0.0F, 2.0F / static_cast<float>(h));
     const FramePtr tmp = rgba->AllocateIntermediate();
-    Pass(storage, blurProgram)
+    // Taps two texels apart; all four channels are blurred, so translucent edges stay soft.
+    GaussianPass(storage, kernel, barsAboveAndBelow ? vertical : horizontal, BlurredChannels::ColourAndAlpha)
         .Sampled("tex", rgba)
-        .Uniform("sigma", sigma)
-        .Uniform("norm", norm)
-        .Uniform("size", size)
-        .Uniform("local_step", barsAboveAndBelow ? vertical : horizontal)
         .DrawInto(*tmp);
-    Pass(storage, blurProgram)
+    GaussianPass(storage, kernel, barsAboveAndBelow ? horizontal : vertical, BlurredChannels::ColourAndAlpha)
         .Sampled("tex", tmp)
-        .Uniform("local_step", barsAboveAndBelow ? horizontal : vertical)
         .DrawInto(*dst, *meshes.bandMesh);
 
     storage.FBO().Attach(dst->GetFirstTexture());

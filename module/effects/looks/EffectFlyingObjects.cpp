@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "effects/looks/OverlayEffects.h"
+#include "framework/ImageTexture.h"
 #include "framework/OglCache.h"
 #include "framework/Pass.h"
 #include "ogl/EnableState.h"
@@ -72,18 +73,11 @@ void BuildFlyingObjects(PackedMesh& mesh, const Settings& settings, double time,
 
 /// The texture of the settings' picture, made again only when the picture changes.
 void RefreshTexture(TexturePtr& texture, Proc::ImagePtr& made, const Proc::ImagePtr& image) {
-    const bool same = texture && made && image && made->width == image->width && made->height == image->height &&
-                      made->pixels.data() == image->pixels.data();
-    if (same) {
+    if (texture && SameImage(made, image)) {
         return;
     }
-    TexturePtr fresh;
-    if (image && image->IsValid()) {
-        fresh = Texture::Create(static_cast<int>(image->width), static_cast<int>(image->height), GL_RGBA8);
-        fresh->Upload(GL_BGRA, GL_UNSIGNED_BYTE, image->pixels.data());
-    }
     made = image;
-    texture = std::move(fresh);
+    texture = image ? MakeImageTexture(*image) : nullptr;
 }
 
 }  // namespace

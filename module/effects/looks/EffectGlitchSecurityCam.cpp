@@ -46,10 +46,6 @@ float snoise(vec2 point) {
     return 130.0 * dot(falloff, gradient);
 }
 
-float rand(vec2 seed) {
-    return fract(sin(dot(seed, vec2(12.9898, 78.233))) * 43758.5453);
-}
-
 void main() {
     vec2 uv = gl_FragCoord.xy / resolution;
     float clock = inputTime * 2.0;
@@ -58,7 +54,7 @@ void main() {
     noise *= intensity;
     float xpos = uv.x - noise * noise * 0.25;
     vec4 color = texture2D(tex, vec2(xpos, uv.y));
-    float grain = rand(vec2(uv.y * clock, uv.y * clock));
+    float grain = kelpin_rand_(vec2(uv.y * clock, uv.y * clock));
     color.rgb = mix(color.rgb, vec3(grain) * intensity, noise * 0.3);
     float fringe = 1.0 - 0.75 * intensity;
     color.g = mix(color.r, texture2D(tex, vec2(xpos + noise * 0.05, uv.y)).g, fringe);

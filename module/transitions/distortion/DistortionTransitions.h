@@ -36,6 +36,10 @@ struct CircleOrigin {
 };
 CircleOrigin MakeCircleOrigin(glm::vec2 point, int width, int height);
 
+/// The inputs and uniforms of the lens and the spiral programs, ahead of their own text:
+/// `tex_top` (outgoing), `tex_bot` (incoming) and those of CircleOrigin, with the progress `t`.
+extern const char* const kCircleDeclarations;
+
 /// Draws the lens or the spiral program from `origin` at `progress`. OpenGL thread.
 void DrawCircleTransition(const ShaderSourceKeeper& program, const CircleOrigin& origin, FramePtr& dst,
                           const DataVideoPtr& first, const DataVideoPtr& second, double progress,

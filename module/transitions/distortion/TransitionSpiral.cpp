@@ -1,3 +1,5 @@
+#include <string>
+
 #include "framework/Errors.h"
 #include "transitions/distortion/DistortionTransitions.h"
 
@@ -6,15 +8,9 @@ namespace {
 
 // Outside the circle the outgoing picture is turned about the point by an angle that is largest
 // at the rim and has faded out 0.2 t / (1 - t) + 0.05 beyond it.
-const ShaderSourceKeeper program{"TransitionSpiral", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex_top;
-uniform sampler2D tex_bot;
-uniform vec2 v_src;
-uniform vec2 aspect;
-uniform float t;
-uniform float biggest_side;
-
+const ShaderSourceKeeper program{"TransitionSpiral", VShader::Id::FullFrame,
+                                 [] {
+                                     return std::string(kCircleDeclarations) + R"glsl(
 const float SWIRL_REACH = 0.2;
 const float RIM_OFFSET = 0.05;
 const float SWIRL_SCALE = 20.0;
@@ -30,7 +26,8 @@ void main() {
     vec4 incoming = texture2D(tex_bot, TexCoord0);
     gl_FragColor = kelpin_mixRGBA_(incoming, outgoing, min(l * RIM_SHARPNESS, 1.0));
 }
-)glsl",
+)glsl";
+                                 },
                                  "TransitionSpiral"};
 
 glm::vec2 SpiralPoint(Proc::SettingsTransitionSpiral::Type type) {

@@ -6,10 +6,10 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// The twist front lies where x = 0; there the picture is squeezed to nothing and leaves
-// transparent black, which is also what shows beside the squeezed picture elsewhere. m darkens a
-// thin chamfer along the edges of the deformed picture.
-const ShaderSourceKeeper horizontalProgram{"TransitionTwistHoriz", VShader::Id::FullFrame, R"glsl(
+// What every twist program declares. The twist front lies where x = 0; there the picture is
+// squeezed to nothing and leaves transparent black, which is also what shows beside the squeezed
+// picture elsewhere. m darkens a thin chamfer along the edges of the deformed picture.
+const char* const kTwistCommon = R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex1;
 uniform sampler2D tex2;
@@ -17,82 +17,59 @@ uniform float transition;
 uniform float rAspect;
 
 const float M_PI_2 = 3.1416 / 2.0;
-const float R_CHAMFER = 800.0;
 const float MIN_SQUEEZE = 1e-4;
 
+vec4 Chamfered(vec2 coord, float x, float m) {
+    vec4 color = x < 0.0 ? texture2D(tex2, coord) : texture2D(tex1, coord);
+    return color * vec4(m, m, m, 1.0);
+}
+)glsl";
+
+// Along an axis the picture is squeezed across it, towards the middle line. ALONG and ACROSS name
+// the components, ACROSS_SCALE makes the chamfer as wide on screen for either axis.
+std::string StraightSource(const char* along, const char* across, const char* acrossScale) {
+    return std::string("#define ALONG ") + along + "\n#define ACROSS " + across + "\n#define ACROSS_SCALE " +
+           acrossScale + "\n" + kTwistCommon + R"glsl(
+const float R_CHAMFER = 800.0;
+
 void main() {
-    float x = clamp(TexCoord0.x + transition, -1.0, 1.0);
+    float x = clamp(TexCoord0.ALONG + transition, -1.0, 1.0);
     float squeeze = abs(sin(M_PI_2 * x));
-    float offset = TexCoord0.y - 0.5;
+    float offset = TexCoord0.ACROSS - 0.5;
     if (squeeze < MIN_SQUEEZE || abs(offset) > 0.5 * squeeze) {
         gl_FragColor = vec4(0.0);
         return;
     }
-    vec2 coord = vec2(TexCoord0.x, offset / squeeze + 0.5);
+    vec2 coord = TexCoord0;
+    coord.ACROSS = offset / squeeze + 0.5;
     float f = min(1.0, length((TexCoord0 - coord) * vec2(rAspect, 1.0)) * R_CHAMFER);
-    float e = min(coord.y, 1.0 - coord.y);
+    float e = min(coord.ACROSS, 1.0 - coord.ACROSS) * ACROSS_SCALE;
     float m = 1.0 - (1.0 - min(1.0, e * R_CHAMFER * abs(x))) * f;
-    vec4 color = x < 0.0 ? texture2D(tex2, coord) : texture2D(tex1, coord);
-    gl_FragColor = color * vec4(m, m, m, 1.0);
+    gl_FragColor = Chamfered(coord, x, m);
 }
-)glsl",
-                                           "TransitionTwist"};
-
-const ShaderSourceKeeper verticalProgram{"TransitionTwistVert", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex1;
-uniform sampler2D tex2;
-uniform float transition;
-uniform float rAspect;
-
-const float M_PI_2 = 3.1416 / 2.0;
-const float R_CHAMFER = 800.0;
-const float MIN_SQUEEZE = 1e-4;
-
-void main() {
-    float x = clamp(TexCoord0.y + transition, -1.0, 1.0);
-    float squeeze = abs(sin(M_PI_2 * x));
-    float offset = TexCoord0.x - 0.5;
-    if (squeeze < MIN_SQUEEZE || abs(offset) > 0.5 * squeeze) {
-        gl_FragColor = vec4(0.0);
-        return;
-    }
-    vec2 coord = vec2(offset / squeeze + 0.5, TexCoord0.y);
-    float f = min(1.0, length((TexCoord0 - coord) * vec2(rAspect, 1.0)) * R_CHAMFER);
-    float e = min(coord.x, 1.0 - coord.x) * rAspect;
-    float m = 1.0 - (1.0 - min(1.0, e * R_CHAMFER * abs(x))) * f;
-    vec4 color = x < 0.0 ? texture2D(tex2, coord) : texture2D(tex1, coord);
-    gl_FragColor = color * vec4(m, m, m, 1.0);
+)glsl";
 }
-)glsl",
-                                         "TransitionTwist"};
+
+const ShaderSourceKeeper horizontalProgram{"TransitionTwistHoriz", VShader::Id::FullFrame,
+                                           [] { return StraightSource("x", "y", "1.0"); }, "TransitionTwist"};
+const ShaderSourceKeeper verticalProgram{"TransitionTwistVert", VShader::Id::FullFrame,
+                                         [] { return StraightSource("y", "x", "rAspect"); }, "TransitionTwist"};
 
 // Along a diagonal the picture is squeezed across it: st is the point in the undeformed picture,
-// relative to the centre, where `mean` runs along the squeezed direction and `spread` across it.
+// relative to the centre, where MEAN runs along the squeezed direction and SPREAD across it.
 // The test works on st x squeeze, so that nothing is divided by a squeeze of nearly 0.
 std::string DiagonalSource(const char* along, const char* mean, const char* spread, const char* second) {
-    return std::string(R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex1;
-uniform sampler2D tex2;
-uniform float transition;
-uniform float rAspect;
-
-const float M_PI_2 = 3.1416 / 2.0;
+    return std::string("#define ALONG ") + along + "\n#define MEAN " + mean + "\n#define SPREAD " + spread +
+           "\n#define SECOND " + second + "\n" + kTwistCommon + R"glsl(
 const float R_CHAMFER = 500.0;
-const float MIN_SQUEEZE = 1e-4;
 
 void main() {
     vec2 d = TexCoord0 - 0.5;
-    float x = clamp()glsl") +
-           along + R"glsl( + transition, -1.0, 1.0);
+    float x = clamp(ALONG + transition, -1.0, 1.0);
     float squeeze = abs(sin(M_PI_2 * x));
-    float mean = )glsl" +
-           mean + R"glsl(;
-    float spread = )glsl" +
-           spread + R"glsl(;
-    vec2 scaled = vec2(mean * squeeze + spread, )glsl" +
-           second + R"glsl();
+    float mean = MEAN;
+    float spread = SPREAD;
+    vec2 scaled = vec2(mean * squeeze + spread, SECOND);
     if (squeeze < MIN_SQUEEZE || max(abs(scaled.s), abs(scaled.t)) > 0.5 * squeeze) {
         gl_FragColor = vec4(0.0);
         return;
@@ -101,8 +78,7 @@ void main() {
     float f = min(1.0, distance(TexCoord0, coord) * R_CHAMFER);
     float e = min(min(coord.x, 1.0 - coord.x) * rAspect, min(coord.y, 1.0 - coord.y));
     float m = 1.0 - (1.0 - min(1.0, e * R_CHAMFER * abs(x) * (1.0 + f))) * f;
-    vec4 color = x < 0.0 ? texture2D(tex2, coord) : texture2D(tex1, coord);
-    gl_FragColor = color * vec4(m, m, m, 1.0);
+    gl_FragColor = Chamfered(coord, x, m);
 }
 )glsl";
 }

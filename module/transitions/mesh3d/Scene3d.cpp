@@ -17,10 +17,6 @@ void main() {
 
 }  // namespace
 
-float DisplayAspect(const Conf::FrameInfo& info) {
-    return static_cast<float>(info.DisplayAspect());
-}
-
 FramePtr ClearedScratch(const Frame& like, const ShaderStorage& storage) {
     FramePtr scratch = Frame::CreateIntermediate(like.GetColorSpace(), PixFmt::RGBA, like.GetFrameInfo());
     storage.FBO().Attach(scratch->GetFirstTexture());
@@ -35,10 +31,6 @@ PremultipliedOver::PremultipliedOver() {
 
 void CopyUnpremultiplied(const Frame& target, const FramePtr& scratch, const ShaderStorage& storage) {
     Pass(storage, unpremultiply).PerPixel("tex", scratch).DrawInto(target);
-}
-
-void CopyInto(const Frame& target, const FramePtr& scratch, const ShaderStorage& storage) {
-    Pass(storage, BuiltinProgram::Copy).PerPixel("tex", scratch).DrawInto(target);
 }
 
 void DrawMesh(const Pass& pass, const Frame& target, const PackedMesh3d& mesh) {

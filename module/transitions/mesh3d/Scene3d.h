@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
 #include "ogl/EnableState.h"
 #include "ogl/Frame.h"
@@ -13,9 +14,6 @@
 #include "transitions/mesh3d/Camera3d.h"
 
 namespace Kelpin::Ogl {
-
-/// Display aspect of a frame: width over height in the frame's own proportions.
-float DisplayAspect(const Conf::FrameInfo& info);
 
 /// An RGBA frame shaped like `like`, attached to the storage's frame buffer and cleared to
 /// transparent black.
@@ -32,8 +30,6 @@ private:
 
 /// Copies a scratch frame of premultiplied colour into `target` as straight alpha.
 void CopyUnpremultiplied(const Frame& target, const FramePtr& scratch, const ShaderStorage& storage);
-/// Copies a frame into `target` as it is.
-void CopyInto(const Frame& target, const FramePtr& scratch, const ShaderStorage& storage);
 
 /// Uploads `mesh` for one draw and draws it with `pass` into `target`.
 void DrawMesh(const Pass& pass, const Frame& target, const PackedMesh3d& mesh);

@@ -7,8 +7,7 @@ namespace Kelpin::Ogl {
 
 void DrawPiecesOver(const Frame& target, const DataVideoPtr& background, const DataVideoPtr& pieces,
                     const PackedMesh& mesh, const ShaderStorage& storage) {
-    storage.FBO().Attach(target.GetFirstTexture());
-    background->FrameData()->Draw(storage.Quad(), storage);
+    DrawCopy(target, *background->FrameData(), storage);
     if (!mesh.indices.empty()) {
         pieces->FrameData()->Draw(Quad(mesh, GL_STREAM_DRAW), storage);
     }
@@ -33,8 +32,7 @@ void TransitionPieces::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoP
             .DrawInto(*dst);
         return;
     }
-    storage.FBO().Attach(dst->GetFirstTexture());
-    first->FrameData()->Draw(storage.Quad(), storage);
+    DrawCopy(*dst, *first->FrameData(), storage);
     const EnableState blend(GL_BLEND);
     glBlendColor(0, 0, 0, 1 - pf);
     glBlendFunc(GL_ONE_MINUS_CONSTANT_ALPHA, GL_CONSTANT_ALPHA);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "framework/DisplayAspect.h"
 #include "framework/Pass.h"
 #include "framework/Random.h"
 #include "transitions/procedural/ProceduralTransitions.h"
@@ -57,7 +58,7 @@ TransitionMatrix::TransitionMatrix() {
 void TransitionMatrix::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
                                   double progress, const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
-    const auto aspect = static_cast<float>(dst->GetFrameInfo().DisplayAspect());
+    const float aspect = DisplayAspect(dst->GetFrameInfo());
     // A level of 0 would leave no tile at all.
     const auto rows = static_cast<float>(kRowsPerLevel * std::max(settings.matrixSizeLevel, 1U));
     const float localSmooth = (static_cast<float>(settings.matrixSmoothnessLevel) + 1) / kSmoothnessSteps;

@@ -1,4 +1,7 @@
+#include <string>
+
 #include "framework/Pass.h"
+#include "framework/RandomSeeds.h"
 #include "transitions/procedural/ProceduralTransitions.h"
 
 namespace Kelpin::Ogl {
@@ -6,42 +9,45 @@ namespace {
 
 // The incoming picture is sampled at random offsets, up to 0.7 across and 0.1 down, that shrink
 // to nothing at the end.
-const ShaderSourceKeeper gatherProgram{"TransitionPixels_1", VShader::Id::FullFrame, R"glsl(
+const ShaderSourceKeeper gatherProgram{"TransitionPixels_1", VShader::Id::FullFrame,
+                                       [] {
+                                           return std::string(kRandomChannelsGlsl) + R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex0;
 uniform sampler2D tex1;
 uniform float time;
 uniform float extAlpha;
-uniform mat4 seeds;
 
 const vec2 MAX_SHIFT = vec2(0.7, 0.1);
 
 void main() {
-    float r1 = kelpin_rand_(mat2(seeds[0].xy, seeds[0].zw), seeds[3].xy, TexCoord0);
-    float r2 = kelpin_rand_(mat2(seeds[1].xy, seeds[1].zw), seeds[3].yz, TexCoord0);
-    float r3 = kelpin_rand_(mat2(seeds[2].xy, seeds[2].zw), seeds[3].zx, TexCoord0);
+    float r1 = RandomChannel(0, TexCoord0);
+    float r2 = RandomChannel(1, TexCoord0);
+    float r3 = RandomChannel(2, TexCoord0);
     vec2 shift = (vec2(r1, r2) - vec2(r2, r3)) * MAX_SHIFT * (1.0 - time);
     gl_FragColor = kelpin_mixRGBA_(texture2D(tex0, TexCoord0), texture2D(tex1, TexCoord0 + shift), extAlpha);
 }
-)glsl",
+)glsl";
+                                       },
                                        "TransitionPixels"};
 
 // Two bands at the sides, receding from the centre, keep those pixels of the outgoing picture
 // that pass a test of both colours; the edges of the bands are frayed by the random values.
-const ShaderSourceKeeper scatterProgram{"TransitionPixels_2", VShader::Id::FullFrame, R"glsl(
+const ShaderSourceKeeper scatterProgram{"TransitionPixels_2", VShader::Id::FullFrame,
+                                        [] {
+                                            return std::string(kRandomChannelsGlsl) + R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex0;
 uniform sampler2D tex1;
 uniform float time;
 uniform float extAlpha;
-uniform mat4 seeds;
 
 const float FRAY = 0.1;
 
 void main() {
-    float r1 = kelpin_rand_(mat2(seeds[0].xy, seeds[0].zw), seeds[3].xy, TexCoord0);
-    float r2 = kelpin_rand_(mat2(seeds[1].xy, seeds[1].zw), seeds[3].yz, TexCoord0);
-    float r3 = kelpin_rand_(mat2(seeds[2].xy, seeds[2].zw), seeds[3].zx, TexCoord0);
+    float r1 = RandomChannel(0, TexCoord0);
+    float r2 = RandomChannel(1, TexCoord0);
+    float r3 = RandomChannel(2, TexCoord0);
     vec4 outgoing = texture2D(tex0, TexCoord0);
     vec4 incoming = texture2D(tex1, TexCoord0);
     bool leftBand = TexCoord0.x <= 0.5 * (1.0 - time) + r1 * r3 * FRAY;
@@ -53,7 +59,8 @@ void main() {
         gl_FragColor = kelpin_mixRGBA_(outgoing, incoming, extAlpha);
     }
 }
-)glsl",
+)glsl";
+                                        },
                                         "TransitionPixels"};
 
 constexpr int kSeedDraws = 16;

@@ -21,8 +21,7 @@ void TransitionBarnDoor::Processing(FramePtr& dst, DataVideoPtr& first, DataVide
     const bool closes = BarnDoorCloses(direction);
     const DataVideoPtr& background = closes ? first : second;
     const DataVideoPtr& doors = closes ? second : first;
-    storage.FBO().Attach(dst->GetFirstTexture());
-    background->FrameData()->Draw(storage.Quad(), storage);
+    DrawCopy(*dst, *background->FrameData(), storage);
     DrawThrough(*dst, doors, BarnDoorMesh(direction, closes ? 1 - p : p), storage);
 }
 

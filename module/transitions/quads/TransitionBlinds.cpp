@@ -1,3 +1,4 @@
+#include "framework/Pass.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/quads/QuadGeometry.h"
 
@@ -5,8 +6,7 @@ namespace Kelpin::Ogl {
 
 void TransitionBlinds::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
                                   double progress, const ShaderStorage& storage, OglCache* /*cache*/) {
-    storage.FBO().Attach(dst->GetFirstTexture());
-    second->FrameData()->Draw(storage.Quad(), storage);
+    DrawCopy(*dst, *second->FrameData(), storage);
     DrawThrough(*dst, first, BlindsMesh(static_cast<float>(progress)), storage);
 }
 

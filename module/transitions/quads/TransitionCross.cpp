@@ -40,8 +40,7 @@ void TransitionCross::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPt
     if (scrolls) {
         DrawThrough(*dst, second, ScrolledPair(p), storage);
     } else {
-        storage.FBO().Attach(dst->GetFirstTexture());
-        second->FrameData()->Draw(storage.Quad(), storage);
+        DrawCopy(*dst, *second->FrameData(), storage);
     }
     const Conf::FrameInfo info = dst->GetFrameInfo();
     Pass(storage, program)

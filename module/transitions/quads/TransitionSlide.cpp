@@ -1,3 +1,4 @@
+#include "framework/Pass.h"
 #include "transitions/quads/MovingQuads.h"
 #include "transitions/quads/QuadGeometry.h"
 
@@ -6,8 +7,7 @@ namespace Kelpin::Ogl {
 void TransitionSlide::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
                                  double progress, const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto direction = CopySettings().GetDirection();
-    storage.FBO().Attach(dst->GetFirstTexture());
-    first->FrameData()->Draw(storage.Quad(), storage);
+    DrawCopy(*dst, *first->FrameData(), storage);
     DrawThrough(*dst, second, SlideMesh(direction, static_cast<float>(progress)), storage);
 }
 

@@ -9,28 +9,17 @@ namespace {
 // The second picture enters turned by a half turn, so that the half turn it makes brings it
 // upright. Rotation works in units of the frame height so that non-square frames keep their shape.
 const char* const kBody = R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex0;
-uniform sampler2D tex1;
-uniform float progress;
 uniform float xAspectRatio;
 uniform float angularPixelSize;
 uniform float _direction;
 uniform float additionalSourceFrameRotateAngle;
 uniform float maxPixelsForBlur;
 uniform float boostPower;
-uniform float blurBoostPower;
 
 const float fullSceneRotationAngle = 180.0;
 const float PI = 3.14159265358979323846;
-const float FULL_BLUR_FROM_END = 0.4;
 
 float direction;
-
-float BlurScale(float p) {
-    float fromEnd = p < 0.5 ? p : abs(1.0 - p);
-    return clamp(pow(fromEnd / FULL_BLUR_FROM_END, blurBoostPower), 0.0, 1.0);
-}
 
 float MotionScale(float x) {
     float k = 0.5 / pow(0.5, boostPower);
@@ -75,7 +64,7 @@ vec4 FramePixelForProgress(vec2 coord, float p) {
         float weight = float(samples - i);
         sum += PixelFor(Rotate(coord, angle - float(i + 1) * angularPixelSize), p) * weight;
     }
-    return sum / (float(samples * (samples + 1)) / 2.0);
+    return sum / TrailWeight(samples);
 }
 )glsl";
 
@@ -88,18 +77,16 @@ ModifiedMotionSpinShader::ModifiedMotionSpinShader() {
 }
 
 std::string ModifiedMotionSpinShader::GetBodySource() const {
-    return kBody;
+    return std::string(kSweepCommon) + kBody;
 }
 
 void ModifiedMotionSpinShader::SetUniforms(const ShaderProgram& program, double progress, int width, int height,
                                            const Proc::SettingsTransitionModifiedMotionSpin& settings) const {
     const int longer = std::max(width, height);
-    program.Uniform("tex0", 0);
-    program.Uniform("tex1", 1);
     program.Uniform("progress", progress);
     program.Uniform("xAspectRatio", static_cast<double>(height) / width);
     program.Uniform("angularPixelSize", std::atan(1.0 / (longer * 0.5)) * kDegreesPerRadian);
-    const bool reversed = settings.GetDirection() != Proc::SettingsTransitionModifiedMotionSpin::Direction{0};
+    const bool reversed = settings.GetDirection() != Proc::SettingsTransitionModifiedMotionSpin::Direction::Clockwise;
     program.Uniform("_direction", reversed ? -1.0F : 1.0F);
     program.Uniform("additionalSourceFrameRotateAngle", settings.GetAdditionalSourceFrameRotateAngle());
     // Beyond the range the loop would only cost time.
@@ -109,18 +96,9 @@ void ModifiedMotionSpinShader::SetUniforms(const ShaderProgram& program, double 
     program.Uniform("blurBoostPower", settings.GetBlurBoostPower());
 }
 
-const ModifiedMotionSpinShader& TheModifiedMotionSpinShader() {
-    static const ModifiedMotionSpinShader& shader = []() -> ModifiedMotionSpinShader& {
-        static ModifiedMotionSpinShader object;
-        object.RegisterInShaderStorage();
-        return object;
-    }();
-    return shader;
-}
-
 namespace {
 // Registered while the module loads, so that its program is known before the first frame.
-[[maybe_unused]] const ModifiedMotionSpinShader& loaded = TheModifiedMotionSpinShader();
+[[maybe_unused]] const auto& loaded = RegisteredShader<ModifiedMotionSpinShader>();
 }  // namespace
 
 }  // namespace Kelpin::Ogl

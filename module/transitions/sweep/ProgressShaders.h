@@ -56,8 +56,19 @@ public:
                      const Proc::SettingsTransitionWhipe& settings) const;
 };
 
-/// The shared objects of the two transitions.
-const ModifiedMotionSpinShader& TheModifiedMotionSpinShader();
-const WhipeShader& TheWhipeShader();
+/// What the whipe and the spin bodies start with: `tex0` (outgoing) and `tex1` (incoming),
+/// `progress`, and the blur that is strongest mid-way (BlurScale, TrailWeight).
+extern const char* const kSweepCommon;
+
+/// The one registered object of a whipe or spin shader class, shared by its transitions.
+template <class Shader>
+const Shader& RegisteredShader() {
+    static const Shader& shader = []() -> Shader& {
+        static Shader object;
+        object.RegisterInShaderStorage();
+        return object;
+    }();
+    return shader;
+}
 
 }  // namespace Kelpin::Ogl

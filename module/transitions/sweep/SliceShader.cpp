@@ -13,6 +13,7 @@ namespace {
 
 using SlicesType = Proc::SettingsTransitionSlice::SlicesType;
 using Rule = Proc::SettingsTransitionSlice::SlicesDirectionRule;
+using Kind = Proc::SettingsTransitionSlice::BaseTransitionType;
 
 // Slice numbers of the grid are stored as number / 65025 (255 x 255, the most cells) and read
 // back exactly by rounding.
@@ -27,8 +28,8 @@ constexpr int32_t Type(SlicesType type) {
 }
 
 template <class T>
-constexpr int32_t KindOf() {
-    return std::is_same_v<T, WhipeShader> ? 0 : 1;
+constexpr Kind KindOf() {
+    return std::is_same_v<T, WhipeShader> ? Kind::Whipe : Kind::MotionSpin;
 }
 
 bool Transposed(int32_t type) {
@@ -67,11 +68,11 @@ std::string EvenOdd(const std::string& even, const std::string& odd) {
         even, odd);
 }
 
-std::string SetDirectionSource(int32_t kind, int32_t rule, int32_t type) {
+std::string SetDirectionSource(Kind kind, int32_t rule, int32_t type) {
     if (rule == static_cast<int32_t>(Rule::Same) || rule == static_cast<int32_t>(Rule::Reversed)) {
         return "";
     }
-    if (kind == 1) {
+    if (kind == Kind::MotionSpin) {
         return EvenOdd("-1.0", "1.0");
     }
     const bool halves = type == Type(SlicesType::DiagonalHalves) || type == Type(SlicesType::AntiDiagonalHalves);
@@ -173,8 +174,8 @@ void UpdateNumberingMatrix(SliceShaderOglCache& cache, const Proc::SettingsTrans
 
 template <class T>
 SliceShader<T>::SliceShader(int32_t rule, int32_t type) : key_{KindOf<T>(), rule, type} {
-    const char* base = KindOf<T>() == 0 ? "WhipeShader" : "ModifiedMotionSpin";
-    this->SetShaderName(fmt::format("{}_{}_{}_{}", base, key_.kind, key_.rule, key_.type));
+    const char* base = KindOf<T>() == Kind::Whipe ? "WhipeShader" : "ModifiedMotionSpin";
+    this->SetShaderName(fmt::format("{}_{}_{}_{}", base, static_cast<int32_t>(key_.kind), key_.rule, key_.type));
 }
 
 template <class T>
@@ -182,7 +183,7 @@ std::string SliceShader<T>::GetMainSource() const {
     std::string uniforms =
         "\nuniform float percentOfSlicesTimeShift;\nuniform float slicesCount;\n"
         "uniform int slicesNumberingDirection;\n";
-    if (key_.kind == 0 && key_.type == Type(SlicesType::Rings)) {
+    if (key_.kind == Kind::Whipe && key_.type == Type(SlicesType::Rings)) {
         uniforms += "uniform float xAspectRatio;\n";
     }
     if (IsGridType(key_.type)) {
@@ -255,7 +256,7 @@ template <class T>
 void SliceShader<T>::SetUniforms(const ShaderProgram& program, double progress, int width, int height,
                                  const Proc::SettingsTransitionSlice& settings, SliceShaderOglCache& cache) const {
     const bool reversed = settings.GetSlicesDirectionRule() == Rule::Reversed;
-    if constexpr (KindOf<T>() == 0) {
+    if constexpr (KindOf<T>() == Kind::Whipe) {
         Proc::SettingsTransitionWhipe whipe;
         whipe.SetMotionBoostPower(settings.GetMotionBoostPower());
         whipe.SetBlurBoostPower(settings.GetBlurBoostPower());
@@ -280,7 +281,8 @@ void SliceShader<T>::SetUniforms(const ShaderProgram& program, double progress, 
         spin.SetBlurBoostPower(settings.GetBlurBoostPower());
         spin.SetMaxBlurScale(settings.GetMaxBlurScale());
         spin.SetAdditionalSourceFrameRotateAngle(0.0);
-        spin.SetDirection(Proc::SettingsTransitionModifiedMotionSpin::Direction{reversed ? 1 : 0});
+        using Direction = Proc::SettingsTransitionModifiedMotionSpin::Direction;
+        spin.SetDirection(reversed ? Direction::CounterClockwise : Direction::Clockwise);
         T::SetUniforms(program, progress, width, height, spin);
     }
     SetCommonSliceVariables(program, settings, cache);
@@ -300,8 +302,8 @@ const std::map<SliceKey, std::shared_ptr<ProgressControlledShaderBase>>& SliceSh
                     std::make_shared<SliceShader<ModifiedMotionSpinShader>>(rule, type);
                 whipe->RegisterInShaderStorage();
                 spin->RegisterInShaderStorage();
-                shaders.emplace(SliceKey{0, rule, type}, whipe);
-                shaders.emplace(SliceKey{1, rule, type}, spin);
+                shaders.emplace(SliceKey{Kind::Whipe, rule, type}, whipe);
+                shaders.emplace(SliceKey{Kind::MotionSpin, rule, type}, spin);
             }
         }
         return shaders;

@@ -17,10 +17,9 @@
 
 namespace Kelpin::Ogl {
 
-/// Which slice program: the base kind (0 whipe, 1 spin), the direction rule (0 to 3) and the
-/// slice type (0 to 10).
+/// Which slice program: the base kind, the direction rule (0 to 3) and the slice type (0 to 10).
 struct SliceKey {
-    int32_t kind;
+    Proc::SettingsTransitionSlice::BaseTransitionType kind;
     int32_t rule;
     int32_t type;
     auto operator<=>(const SliceKey&) const = default;
@@ -48,8 +47,6 @@ public:
     void SetCommonSliceVariables(const ShaderProgram& program, const Proc::SettingsTransitionSlice& settings,
                                  SliceShaderOglCache& cache) const;
     static void UseTextures(SliceShaderOglCache& cache, const ShaderProgram& program);
-
-    const SliceKey& Key() const { return key_; }
 
 private:
     SliceKey key_;

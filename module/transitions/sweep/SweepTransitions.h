@@ -45,4 +45,15 @@ private:
 void DrawSweep(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, const ShaderStorage& storage,
                ShaderProgram& program);
 
+/// Sets the uniforms of the whipe or spin `shader` for `settings` and the destination's size, then
+/// draws it as above.
+template <class Shader, class S>
+void DrawSweep(const Shader& shader, const S& settings, FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second,
+               double progress, const ShaderStorage& storage) {
+    ShaderProgram& program = shader.GetShaderProgram(storage);
+    const Conf::FrameInfo& info = dst->GetFrameInfo();
+    shader.SetUniforms(program, progress, info.width, info.height, settings);
+    DrawSweep(dst, first, second, storage, program);
+}
+
 }  // namespace Kelpin::Ogl

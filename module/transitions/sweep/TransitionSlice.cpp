@@ -7,8 +7,7 @@ namespace {
 
 /// The table's program for these settings, or null.
 std::shared_ptr<ProgressControlledShaderBase> Find(const Proc::SettingsTransitionSlice& settings) {
-    const SliceKey key{static_cast<int32_t>(settings.GetBaseTransitionType()),
-                       static_cast<int32_t>(settings.GetSlicesDirectionRule()),
+    const SliceKey key{settings.GetBaseTransitionType(), static_cast<int32_t>(settings.GetSlicesDirectionRule()),
                        static_cast<int32_t>(settings.GetSlicesType())};
     const auto& table = SliceShaderTable();
     const auto found = table.find(key);

@@ -15,12 +15,7 @@ void DrawSweep(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, const S
 
 void TransitionWhipe::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
                                  double progress, const ShaderStorage& storage, OglCache* /*cache*/) {
-    const auto settings = CopySettings();
-    const WhipeShader& shader = TheWhipeShader();
-    ShaderProgram& program = shader.GetShaderProgram(storage);
-    const Conf::FrameInfo& info = dst->GetFrameInfo();
-    shader.SetUniforms(program, progress, info.width, info.height, settings);
-    DrawSweep(dst, first, second, storage, program);
+    DrawSweep(RegisteredShader<WhipeShader>(), CopySettings(), dst, first, second, progress, storage);
 }
 
 }  // namespace Kelpin::Ogl

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "framework/DisplayAspect.h"
 #include "framework/Errors.h"
 #include "framework/Pass.h"
 #include "transitions/wipes/ShapeWipes.h"
@@ -81,7 +82,7 @@ glm::vec4 WipeDirection(Type type, float aspect) {
 void TransitionWipe::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
                                 double progress, const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
-    const auto aspect = static_cast<float>(first->GetFrameInfo().DisplayAspect());
+    const float aspect = DisplayAspect(first->GetFrameInfo());
     const glm::vec4 direction = WipeDirection(settings.wipeType, aspect);
     const float width =
         static_cast<float>(std::clamp(settings.wipeWidthLevel, 0, Proc::SettingsTransitionWipe::kMaxWidthLevel) + 1) /

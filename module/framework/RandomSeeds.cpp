@@ -1,4 +1,4 @@
-#include "effects/filters/RandomSeeds.h"
+#include "framework/RandomSeeds.h"
 
 #include "framework/Random.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Fresh seeds for the per-pixel random numbers of the diffuse and noise effects, and the GLSL that
-// turns them into three independent channels. Any thread.
+// Fresh seeds for per-pixel random numbers, and the GLSL that turns them into three independent
+// channels: the diffuse and noise effects and the pixels transition. Any thread.
 
 #include <glm/mat4x4.hpp>
 

@@ -1,0 +1,31 @@
+#pragma once
+// The separable Gaussian blur that the blur effect and the background fills share: its kernel
+// (plain maths, any thread) and one pass of it along one direction (OpenGL thread).
+
+#include <glm/glm.hpp>
+
+#include "framework/Pass.h"
+
+namespace Kelpin::Ogl {
+
+/// `size` taps each side of the centre with weights exp(sigma i^2), and the normalisation of
+/// their sum with the centre's weight 1.
+struct GaussianKernel {
+    int size;
+    float sigma;
+    float norm;
+};
+
+/// The least deviation, in texels, of the blurs whose deviation follows the frame's size.
+constexpr float kMinimumGaussianDeviation = 0.34F;
+
+/// The kernel of `size` taps each side for a deviation of `deviation` taps.
+GaussianKernel MakeGaussianKernel(int size, float deviation);
+
+/// Which channels a pass blurs; otherwise alpha stays the centre's.
+enum class BlurredChannels { Colour, ColourAndAlpha };
+
+/// A pass of `kernel` with taps `step` apart in texture units; the caller binds `tex` and draws.
+Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, glm::vec2 step, BlurredChannels channels);
+
+}  // namespace Kelpin::Ogl
