@@ -27,7 +27,7 @@ Cover CoverOf(const Conf::FrameInfo& output, const Conf::FrameInfo& reference) {
     const double outputHeight = static_cast<double>(output.height) * output.aspectDenominator;
     const double referenceWidth = static_cast<double>(reference.width) * reference.aspectNumerator;
     const double referenceHeight = static_cast<double>(reference.height) * reference.aspectDenominator;
-    if (referenceWidth <= 0 || referenceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) {
+    if (!(referenceWidth > 0 && referenceHeight > 0 && outputWidth > 0 && outputHeight > 0)) {
         // A reference frame without area lays the objects out on the output itself.
         return {1, 1, outputWidth > 0 && outputHeight > 0 ? outputWidth / outputHeight : 1};
     }
