@@ -34,7 +34,7 @@ struct CircleOrigin {
     float biggestSide;
     glm::vec2 aspect;
 };
-CircleOrigin MakeCircleOrigin(glm::vec2 point, int width, int height);
+CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height);
 
 /// Draws the lens or the spiral program from `origin` at `progress`. OpenGL thread.
 void DrawCircleTransition(const ShaderSourceKeeper& program, const CircleOrigin& origin, FramePtr& dst,

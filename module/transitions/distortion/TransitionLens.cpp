@@ -48,7 +48,7 @@ glm::vec2 LensPoint(Proc::SettingsTransitionLens::Type type) {
 
 }  // namespace
 
-CircleOrigin MakeCircleOrigin(glm::vec2 point, int width, int height) {
+CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height) {
     const float across = std::max(point.x, 1 - point.x);
     const float down = std::max(point.y, 1 - point.y);
     const auto w = static_cast<float>(width);
