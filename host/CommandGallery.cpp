@@ -1,5 +1,6 @@
-// gallery: every registration rendered once from two pictures (transitions at three moments),
-// shown by family in an index.html, each picture with the render command that reproduces it.
+// gallery: every registration rendered from two pictures (a transition as a clip of five frames,
+// of which it shows the three between the ends), shown by family in an index.html, each picture
+// with the render command that makes it.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -22,7 +23,9 @@ constexpr int kDefaultHeight = 360;
 // The render command's own defaults, so that the commands under the pictures need not give them.
 const double kClipSeconds = RenderOptions{}.duration;
 const double kEffectProgress = RenderOptions{}.progress;
-constexpr std::array kTransitionProgresses{0.25, 0.5, 0.75};
+const double kClipFps = RenderOptions{}.fps;
+// Progress 0, 0.25, 0.5, 0.75 and 1; the page shows the three between the ends.
+constexpr int kTransitionFrames = 5;
 constexpr int kPercent = 100;
 
 struct Shot {
@@ -141,22 +144,26 @@ void RenderEntry(Module& module, const std::string& classId, const Picture& a, c
     if (const auto example = ApplyExampleSettings(effect)) {
         arguments += " -s " + ShellWord(FromFolder(*example, names.folder));
     }
-    const bool transition = effect.Tab() == Proc::EffectKind::Transition;
-    const std::vector<double> progresses =
-        transition ? std::vector<double>(kTransitionProgresses.begin(), kTransitionProgresses.end())
-                   : std::vector<double>{kEffectProgress};
-    for (const double progress : progresses) {
-        const int percent = static_cast<int>(std::lround(progress * kPercent));
-        const std::string file = transition ? fmt::format("{}-{:02}.png", classId, percent) : classId + ".png";
+    const std::string program = ShellWord(names.program) + arguments;
+    if (effect.Tab() != Proc::EffectKind::Transition) {
+        const std::string file = classId + ".png";
         const auto sink = MakePngSink((names.folder / file).string());
-        RenderFrames(effect, inputs, Timeline::SingleFrame(progress, kClipSeconds), *sink, nullptr);
+        RenderFrames(effect, inputs, Timeline::SingleFrame(kEffectProgress, kClipSeconds), *sink, nullptr);
         sink->Commit();
-        std::string command = ShellWord(names.program) + arguments;
-        if (transition) {
-            command += fmt::format(" --progress {}", progress);
-        }
-        command += " -o " + ShellWord(file);
-        entry.shots.push_back({file, transition ? fmt::format("{}%", percent) : std::string(), command});
+        entry.shots.push_back({file, std::string(), program + " -o " + ShellWord(file)});
+        return;
+    }
+    // A short clip rather than single frames, so that a transition that carries its blur or its
+    // step from one frame to the next shows it, and one command makes every picture.
+    const std::string clip = classId + ".png";
+    const auto sink = MakePngSink((names.folder / clip).string(), kTransitionFrames);
+    RenderFrames(effect, inputs, Timeline::Clip(kTransitionFrames, kClipFps, effect.Kind()), *sink, nullptr);
+    sink->Commit();
+    const std::string command = program + fmt::format(" --frames {} -o ", kTransitionFrames) + ShellWord(clip);
+    for (int frame = 1; frame < kTransitionFrames - 1; ++frame) {
+        const int percent = frame * kPercent / (kTransitionFrames - 1);
+        const std::string file = NumberedPath(clip, frame, kTransitionFrames);
+        entry.shots.push_back({file, fmt::format("{}%: {}", percent, file), command});
     }
 }
 

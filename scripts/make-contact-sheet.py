@@ -38,12 +38,12 @@ SHEET = [
     "EffectStripes.png",
     "EffectLensFlare.png",
     "EffectMaskedMix.png",
-    "TransitionPageturn-50.png",
-    "TransitionCube-50.png",
-    "TransitionCircle-50.png",
-    "TransitionOrigamiValley-50.png",
-    "TransitionSpiral-25.png",
-    "TransitionPuzzle-50.png",
+    "TransitionPageturn-0002.png",
+    "TransitionCube-0002.png",
+    "TransitionCircle-0002.png",
+    "TransitionOrigamiValley-0002.png",
+    "TransitionSpiral-0001.png",
+    "TransitionPuzzle-0002.png",
 ]
 
 

@@ -273,10 +273,16 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
     EXPECT_GE(pictures, TheModule().GetRegistry().Registrations().size() + 2);
 
     // The command under a picture, run by the shell in the gallery's folder, makes that picture:
-    // an effect with example settings, a transition at a moment of its own, and a list of inputs.
+    // an effect with example settings, a list of inputs, and transitions, whose command makes a
+    // clip: one at a moment of its own, and the last moment of one that carries its blur from one
+    // frame to the next.
     const std::pair<std::string, std::string> entities[] = {
         {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
-    for (const std::string file : {"EffectCrop.png", "TransitionWipe-25.png", "EffectMaskedMix.png"}) {
+    const std::pair<std::string, std::string> shots[] = {{"EffectCrop.png", "EffectCrop.png"},
+                                                         {"EffectMaskedMix.png", "EffectMaskedMix.png"},
+                                                         {"TransitionWipe-0001.png", "TransitionWipe.png"},
+                                                         {"TransitionParallax-0003.png", "TransitionParallax.png"}};
+    for (const auto& [file, output] : shots) {
         const std::size_t figure = index.find("<img src=\"" + file + "\"");
         ASSERT_NE(figure, std::string::npos) << file;
         const std::size_t begin = index.find("<code>", figure) + 6;
@@ -286,11 +292,12 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
                 command.replace(at, entity.size(), text);
             }
         }
-        ASSERT_TRUE(command.ends_with(" -o " + file)) << command;
-        command.replace(command.size() - file.size(), file.size(), "again.png");
+        ASSERT_TRUE(command.ends_with(" -o " + output)) << command;
+        command.replace(command.size() - output.size(), output.size(), "again.png");
         const auto folder = folder_ / "gallery";
         ASSERT_EQ(std::system(fmt::format("cd '{}' && {} 2>&1", folder.string(), command).c_str()), 0) << command;
-        EXPECT_TRUE(PixelsNear(ReadPng(folder / "again.png"), ReadPng(folder / file), 0)) << command;
+        const std::string made = file == output ? "again.png" : "again" + file.substr(file.rfind('-'));
+        EXPECT_TRUE(PixelsNear(ReadPng(folder / made), ReadPng(folder / file), 0)) << command;
     }
 
     // The drawn pictures differ from each other and from their own mirror images.

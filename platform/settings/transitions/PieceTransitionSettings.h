@@ -46,7 +46,7 @@ constexpr auto EnumNames(SettingsTransitionPuzzle::Type /*unused*/) {
 struct SettingsTransitionDisintegrate : SettingsOf<SettingsTransitionDisintegrate> {
     static inline const std::string CLASS_ID = "TransitionDisintegrate";
 
-    uint32_t num = 8;
+    uint32_t num = 3;
 
     uint32_t GetNum() const { return num; }
 
