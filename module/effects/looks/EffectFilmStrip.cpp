@@ -122,7 +122,8 @@ public:
             packed.ReserveQuad(tiles.size());
             uint32_t next = 0;
             for (const uint32_t tile : tiles) {
-                const auto row = static_cast<double>(tile / n);
+                const uint32_t rowIndex = tile / n;
+                const auto row = static_cast<double>(rowIndex);
                 const double column = tile % n;
                 const auto toClip = [n](double position) { return static_cast<float>((2 * position - n) / n); };
                 AppendQuad(0, 0, toClip(column + insetX), toClip(row + insetY), 1, 1, toClip(column + 1 - insetX),
