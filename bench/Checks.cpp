@@ -68,8 +68,9 @@ constexpr double kRenderLimit = 1.5;
 constexpr int kRenderFrames = 40;
 constexpr int kBenchRounds = 15;
 
+// Flushed, so that each line shows as soon as it is measured when the output goes to a pipe.
 void Report(bool met, const std::string& name, const std::string& figures, int& misses) {
-    std::cout << (met ? "met" : "MISSED") << '\t' << name << '\t' << figures << std::endl;
+    std::cout << (met ? "met" : "MISSED") << '\t' << name << '\t' << figures << '\n' << std::flush;
     misses += met ? 0 : 1;
 }
 
@@ -323,7 +324,7 @@ void CheckMemory(Host::Module& module, int& misses) {
         std::vector<double> resident;
         constexpr int kSampleEvery = 1000;
         for (int index = 0; index < kChainFrames; ++index) {
-            input->SetTimeStamp(index * 40000);
+            input->SetTimeStamp(static_cast<int64_t>(index) * 40000);
             input->SetDuration(40000);
             inFlight.push_back(chain.Process(input));
             if (inFlight.size() > kFramesInFlight) {
@@ -354,7 +355,7 @@ void CheckMemory(Host::Module& module, int& misses) {
             std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, static_cast<uint8_t>(change));
             auto input =
                 Ogl::DataVideoOGL::Upload(Conf::ColorSpace::BT709, PixFmt::RGBA, {width, height, 1, 1}, pixels);
-            input->SetTimeStamp(change * 40000);
+            input->SetTimeStamp(static_cast<int64_t>(change) * 40000);
             input->SetDuration(40000);
             chain.Process(input)->Wait();
             if ((change + 1) % kSampleEvery == 0) {
@@ -392,7 +393,7 @@ double BenchMilliseconds(Host::Module& module, const std::string& id) {
 double HostSeconds(const std::string& hostProgram, const std::filesystem::path& folder, int frames) {
     const auto output = folder / "out.rgba";
     const std::string command =
-        fmt::format("\"{}\" render EffectInvert -i \"{}\" --size {}x{} --frames {} -o \"{}\"", hostProgram,
+        fmt::format(R"("{}" render EffectInvert -i "{}" --size {}x{} --frames {} -o "{}")", hostProgram,
                     (folder / "clip.rgba").string(), kFullWidth, kFullHeight, frames, output.string());
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) {

@@ -89,7 +89,8 @@ int RunTable(const std::vector<std::string>& ids, int rounds, int width, int hei
         for (const auto& id : chosen) {
             try {
                 const Timing timing = TimeRegistration(module, id, inputs, *copy, rounds);
-                std::cout << fmt::format("{}\t{:.3f}\t{:.2f}", id, timing.effectMs, timing.copies) << std::endl;
+                // Flushed, so that a long run shows each line as soon as it is timed.
+                std::cout << fmt::format("{}\t{:.3f}\t{:.2f}\n", id, timing.effectMs, timing.copies) << std::flush;
             } catch (const std::exception& failure) {
                 const std::string message = DescribeException(failure);
                 std::cerr << id << ": " << message.substr(0, message.find('\n')) << '\n';
@@ -105,10 +106,7 @@ int RunTable(const std::vector<std::string>& ids, int rounds, int width, int hei
     }
 }
 
-}  // namespace
-}  // namespace Kelpin::Bench
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{
         "Times effects through the loaded module, with their example settings. Prints id, milliseconds a frame and "
         "that time in copies: one copy is a bare, linearly filtered full-frame RGBA8 texture copy of the same size, "
@@ -143,7 +141,20 @@ int main(int argc, char** argv) {
     google::InitGoogleLogging(argv[0]);
     if (checks) {
         const auto host = std::filesystem::canonical("/proc/self/exe").parent_path() / "kelpin-host";
-        return Kelpin::Bench::RunChecks(ids, host.string());
+        return RunChecks(ids, host.string());
     }
-    return Kelpin::Bench::RunTable(ids, rounds, width, height);
+    return RunTable(ids, rounds, width, height);
+}
+
+}  // namespace
+}  // namespace Kelpin::Bench
+
+int main(int argc, char** argv) {
+    // What the commands do not catch themselves, such as a failure to set up the command line.
+    try {
+        return Kelpin::Bench::Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "kelpin-bench: " << error.what() << '\n';
+        return 1;
+    }
 }

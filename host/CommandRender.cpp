@@ -36,6 +36,7 @@ int RunRender(Module& module, const RenderOptions& options) {
         CheckFrameSize(size->width, size->height, "--size");
     }
     std::vector<std::unique_ptr<InputSource>> inputs;
+    inputs.reserve(options.inputs.size());
     for (const auto& path : options.inputs) {
         inputs.push_back(OpenInput(path, size, colorSpace));
     }

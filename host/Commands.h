@@ -26,6 +26,6 @@ struct RenderOptions {
 int RunList(Module& module);
 int RunDescribe(Module& module, const std::string& id, bool json);
 int RunRender(Module& module, const RenderOptions& options);
-int RunGallery(Module& module, const std::string& folder, const std::vector<std::string>& inputs);
+int RunGallery(Module& module, const std::string& folderName, const std::vector<std::string>& inputPaths);
 
 }  // namespace Kelpin::Host

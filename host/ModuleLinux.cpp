@@ -9,11 +9,17 @@
 #include "ogl/OglManager.h"
 
 namespace Kelpin::Host {
+namespace {
 
-Module::Module(const std::filesystem::path& path) {
+void* Open(const std::filesystem::path& path) {
     // The GL manager must outlive the module, so it is made first.
     Ogl::OglManager::GetInstance();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+Module::Module(const std::filesystem::path& path) : handle_(Open(path)) {
     if (handle_ == nullptr) {
         throw std::runtime_error(fmt::format("Cannot load the effects module: {}", dlerror()));
     }

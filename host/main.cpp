@@ -66,9 +66,7 @@ void SetUpLogging(const char* program, bool verbose) {
     google::InitGoogleLogging(program);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{
         "Runs the Kelpin effects module as its application would: lists, describes and renders its "
         "effects, and draws a gallery of them all."};
@@ -159,6 +157,18 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& error) {
         Report(error, verbose);
+        return kFailure;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the commands do not catch themselves, such as a failure to set up the command line.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        Report(error, false);
         return kFailure;
     }
 }

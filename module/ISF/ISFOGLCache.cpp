@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -68,9 +69,9 @@ uint64_t HashText(const std::string& text, uint64_t hash) {
     return hash;
 }
 
-ISFOGLCacheItem::ISFOGLCacheItem(const std::string& name, const PassElement& pass, const Conf::ColorSpace& colorSpace,
-                                 PixFmt format, const Conf::FrameInfo& info, const ShaderStorage& storage)
-    : targetName_(name), pass_(pass), frameInfo_(info), targetFrame_(Frame::Create()) {
+ISFOGLCacheItem::ISFOGLCacheItem(std::string name, PassElement pass, const Conf::ColorSpace& colorSpace, PixFmt format,
+                                 const Conf::FrameInfo& info, const ShaderStorage& storage)
+    : targetName_(std::move(name)), pass_(std::move(pass)), frameInfo_(info), targetFrame_(Frame::Create()) {
     if (!pass_.width.empty() || !pass_.height.empty()) {
         CalculateFrameInfo(storage);
     }

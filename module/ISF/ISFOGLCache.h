@@ -22,7 +22,7 @@ class ISFOGLCacheItem {
 public:
     /// Evaluates the pass's size on the output `info` and allocates the target. Throws when the
     /// size is beyond what the GL holds. OpenGL thread.
-    ISFOGLCacheItem(const std::string& name, const PassElement& pass, const Conf::ColorSpace& colorSpace, PixFmt format,
+    ISFOGLCacheItem(std::string name, PassElement pass, const Conf::ColorSpace& colorSpace, PixFmt format,
                     const Conf::FrameInfo& info, const ShaderStorage& storage);
 
     std::string GetTargetName() const { return targetName_; }

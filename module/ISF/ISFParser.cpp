@@ -122,7 +122,7 @@ void ISFParser<Element, PassElement, ImageElement>::SubstitutePassValues(
         return a->first.size() != b->first.size() ? a->first.size() > b->first.size() : a->first < b->first;
     });
     for (auto& [name, value] : elements) {
-        PassElement* pass = std::any_cast<PassElement>(&value);
+        auto* pass = std::any_cast<PassElement>(&value);
         if (pass == nullptr || name.empty()) {
             continue;
         }
@@ -190,9 +190,9 @@ const std::unordered_map<std::type_index, std::function<void(const std::string&,
 template <class T>
 void SetUniform(const std::string& name, const T& value, const ShaderProgram& program) {
     if constexpr (std::is_same_v<T, bool>) {
-        program.Uniform(name.c_str(), value ? 1 : 0);
+        program.Uniform(name, value ? 1 : 0);
     } else {
-        program.Uniform(name.c_str(), value);
+        program.Uniform(name, value);
     }
 }
 
@@ -487,7 +487,7 @@ void ISFParser::DeclareUniforms(const ElementMap& elements, std::string& text) {
 void ISFParser::DeclarePassSamplers(const PassList& passes, std::string& text) {
     for (const auto& [name, pass] : passes) {
         if (!name.empty()) {
-            text = "uniform sampler2D " + name + ";\n" + text;
+            text.insert(0, "uniform sampler2D " + name + ";\n");
         }
     }
 }

@@ -118,6 +118,7 @@ public:
     using SettingsType = S;
 
     EffectAlgorithmWithSettings() = default;
+    ~EffectAlgorithmWithSettings() override = default;
     EffectAlgorithmWithSettings(const EffectAlgorithmWithSettings&) = delete;
     EffectAlgorithmWithSettings& operator=(const EffectAlgorithmWithSettings&) = delete;
 

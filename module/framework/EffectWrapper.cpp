@@ -23,6 +23,8 @@ public:
           cache_(cache),
           time_(static_cast<double>(output.GetTimeStamp()) / 1000000.0),
           progress_(progress) {}
+    EffectTask(const EffectTask&) = delete;
+    EffectTask& operator=(const EffectTask&) = delete;
 
 protected:
     ~EffectTask() override { cache_.reset(); }
@@ -38,6 +40,8 @@ public:
                        const DataVideoOGL& output, double progress,
                        const std::shared_ptr<Ogl::IOneInputEffectAlgorithm>& algorithm, DataVideoPtr&& input)
         : EffectTask(name, cache, output, progress), algorithm_(algorithm), input_(std::move(input)) {}
+    OneInputEffectTask(const OneInputEffectTask&) = delete;
+    OneInputEffectTask& operator=(const OneInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
         algorithm_->Processing(Target(), input_, time_, progress_, storage, cache_.get());
@@ -66,6 +70,8 @@ public:
           algorithm_(algorithm),
           first_(std::move(first)),
           second_(std::move(second)) {}
+    TwoInputEffectTask(const TwoInputEffectTask&) = delete;
+    TwoInputEffectTask& operator=(const TwoInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
         algorithm_->Processing(Target(), first_, second_, time_, progress_, storage, cache_.get());
@@ -94,6 +100,8 @@ public:
                        const std::shared_ptr<Ogl::IVarInputEffectAlgorithm>& algorithm,
                        std::vector<DataVideoPtr>&& inputs)
         : EffectTask(name, cache, output, progress), algorithm_(algorithm), inputs_(std::move(inputs)) {}
+    VarInputEffectTask(const VarInputEffectTask&) = delete;
+    VarInputEffectTask& operator=(const VarInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
         algorithm_->Processing(Target(), inputs_, time_, progress_, storage, cache_.get());
@@ -128,6 +136,8 @@ public:
                           std::shared_ptr<AlgorithmInterface>&& algorithm,
                           FrameAllocType allocType = FrameAllocType::GpuOutput)
         : factory_(factory), allocType_(allocType), algorithm_(std::move(algorithm)) {}
+    EffectWrapperTemplate(const EffectWrapperTemplate&) = delete;
+    EffectWrapperTemplate& operator=(const EffectWrapperTemplate&) = delete;
 
     ~EffectWrapperTemplate() override { cache_.reset(); }
 
@@ -174,6 +184,8 @@ public:
           // Without a factory there is no uploader, and only frames already on the GPU are taken.
           uploader_(factory ? factory->CreateOneInputEffect(SettingsFrameUploader::CLASS_ID, ImplNames::OGL, nullptr)
                             : nullptr) {}
+    EffectWrapperWithUploaderTemplate(const EffectWrapperWithUploaderTemplate&) = delete;
+    EffectWrapperWithUploaderTemplate& operator=(const EffectWrapperWithUploaderTemplate&) = delete;
 
     ~EffectWrapperWithUploaderTemplate() override { uploader_.reset(); }
 

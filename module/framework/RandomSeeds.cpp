@@ -15,18 +15,4 @@ glm::mat4 DrawSeeds() {
     return seeds;
 }
 
-const char* const kRandomChannelsGlsl = R"glsl(
-uniform mat4 seeds;
-
-float RandomChannel(int channel, vec2 coord) {
-    if (channel == 0) {
-        return kelpin_rand_(mat2(seeds[0].xy, seeds[0].zw), seeds[3].xy, coord);
-    }
-    if (channel == 1) {
-        return kelpin_rand_(mat2(seeds[1].xy, seeds[1].zw), seeds[3].yz, coord);
-    }
-    return kelpin_rand_(mat2(seeds[2].xy, seeds[2].zw), seeds[3].zx, coord);
-}
-)glsl";
-
 }  // namespace Kelpin::Ogl

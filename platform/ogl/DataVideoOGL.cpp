@@ -189,7 +189,7 @@ void DataVideoOGL::Complete(const ShaderStorage& storage) {
             failure = std::current_exception();
             try {
                 OglManager::GetInstance().EndTask(task ? task->GetName() : "Frame");
-            } catch (...) {  // the first failure is the one to report
+            } catch (...) {  // NOLINT(bugprone-empty-catch): the first failure is the one to report
             }
         }
     }

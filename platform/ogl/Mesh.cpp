@@ -104,7 +104,7 @@ void PackedMesh3d::AddQuad(const glm::vec2& p0, const glm::vec2& p1, const glm::
     const glm::vec3 corners[4] = {{p0.x, p0.y, 0}, {p1.x, p0.y, 0}, {p1.x, p1.y, 0}, {p0.x, p1.y, 0}};
     const glm::vec2 cornerUvs[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
     const glm::vec3 normal(0, 0, 1);
-    const uint32_t first = static_cast<uint32_t>(positions.size());
+    const auto first = static_cast<uint32_t>(positions.size());
     for (int i = 0; i < 4; ++i) {
         AddPoint(corners[i], normal, cornerUvs[i]);
     }
@@ -118,7 +118,7 @@ void PackedMesh3d::AddQuad(const glm::vec3 (&corners)[4], const glm::vec2 (&corn
     const glm::vec3 cross = glm::cross(edgeA, edgeB);
     const float length = glm::length(cross);
     const glm::vec3 normal = length > 0 ? cross / length : glm::vec3(0, 0, 1);
-    const uint32_t first = static_cast<uint32_t>(positions.size());
+    const auto first = static_cast<uint32_t>(positions.size());
     for (int i = 0; i < 4; ++i) {
         AddPoint(corners[i], normal, cornerUvs[i]);
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <glog/logging.h>
 
 #include "ogl/OglManager.h"
 
@@ -69,13 +70,17 @@ Texture::~Texture() {
     const int width = width_;
     const int height = height_;
     const GLenum internalFormat = internalFormat_;
-    auto giveBack = [=](const class ShaderStorage&) {
-        OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
-    };
-    if (IsOpenGLThread()) {
-        OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
-    } else {
-        OglManager::GetInstance().Post(giveBack);
+    // The last reference may go on any thread and must not throw: a texture that cannot go back is lost.
+    try {
+        if (IsOpenGLThread()) {
+            OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
+        } else {
+            OglManager::GetInstance().Post([=](const class ShaderStorage&) {
+                OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
+            });
+        }
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "A texture could not go back to the pool: " << error.what();
     }
 }
 
@@ -99,6 +104,7 @@ void Texture::ResetParams() {
     }
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the GL texture this object owns
 void Texture::ApplyParams() {
     glTextureParameteri(id_, GL_TEXTURE_MIN_FILTER, params_.minFilter);
     glTextureParameteri(id_, GL_TEXTURE_MAG_FILTER, params_.magFilter);
@@ -106,6 +112,7 @@ void Texture::ApplyParams() {
     glTextureParameteri(id_, GL_TEXTURE_WRAP_T, params_.wrapT);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the GL texture this object owns
 void Texture::Upload(GLenum format, GLenum type, const void* pixels) {
     glTextureSubImage2D(id_, 0, 0, 0, width_, height_, format, type, pixels);
 }

@@ -31,6 +31,8 @@ public:
     /// GL_RGBA16F, GL_RGBA32F, GL_RG16F, GL_RG32F, GL_R32F), contents undefined, with the default
     /// parameters. GL_R8UI holds unsigned integers, which only nearest sampling reads.
     static boost::intrusive_ptr<Texture> Create(int width, int height, GLenum internalFormat);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     GLuint Id() const { return id_; }
     int Width() const { return width_; }
@@ -77,6 +79,8 @@ class TexturePool {
 public:
     explicit TexturePool(std::size_t byteLimit) : byteLimit_(byteLimit) {}
     ~TexturePool();
+    TexturePool(const TexturePool&) = delete;
+    TexturePool& operator=(const TexturePool&) = delete;
 
     GLuint Take(int width, int height, GLenum internalFormat);
     void Give(GLuint id, int width, int height, GLenum internalFormat);

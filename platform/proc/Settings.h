@@ -76,6 +76,8 @@ protected:
     Settings() = default;
     Settings(const Settings&) = default;
     Settings& operator=(const Settings&) = default;
+    Settings(Settings&&) = default;
+    Settings& operator=(Settings&&) = default;
 };
 
 using SettingsMaker = std::unique_ptr<Settings> (*)();
@@ -181,7 +183,9 @@ public:
             ThrowSettingsError(fmt::format("{} settings must be an object of keys and values", Derived::CLASS_ID));
         }
         Derived copy = Self();
-        for (const auto& [key, value] : json.items()) {
+        for (const auto& item : json.items()) {
+            const std::string& key = item.key();
+            const auto& value = item.value();
             bool known = false;
             std::apply(
                 [&](const auto&... fields) {
@@ -215,10 +219,11 @@ public:
         return assigned;
     }
 
-protected:
-    SettingsOf() { static_cast<void>(&kRecorded); }
-
 private:
+    // Only Derived constructs it, so that no other class can inherit the implementation for Derived.
+    SettingsOf() { static_cast<void>(&kRecorded); }
+    friend Derived;
+
     static inline const SettingsClassRecord kRecorded{
         &Derived::CLASS_ID, []() -> std::unique_ptr<Settings> { return std::make_unique<Derived>(); }};
 

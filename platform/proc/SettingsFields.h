@@ -85,8 +85,8 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct ValueTraits
         }
         // Converting a number the type cannot hold is undefined, and wraps in practice: 2^32 + 1
         // would read as 1 and pass the range.
-        constexpr double kLowest = static_cast<double>(std::numeric_limits<T>::lowest());
-        constexpr double kHighest = static_cast<double>(std::numeric_limits<T>::max());
+        constexpr auto kLowest = static_cast<double>(std::numeric_limits<T>::lowest());
+        constexpr auto kHighest = static_cast<double>(std::numeric_limits<T>::max());
         if (number < kLowest || (std::is_integral_v<T> ? number >= kHighest + 1 : number > kHighest)) {
             return std::nullopt;
         }
@@ -136,7 +136,7 @@ struct ValueTraits<Color> {
     static constexpr const char* kType = "color";
     static Json Write(const Color& color);
     static std::optional<Color> Read(const Json& json);
-    static std::string Accepts() { return "a colour \"#rrggbb\" or \"#rrggbbaa\""; }
+    static std::string Accepts() { return R"(a colour "#rrggbb" or "#rrggbbaa")"; }
 };
 
 template <>
@@ -198,7 +198,7 @@ struct ValueTraits<NestedSettings> {
     static constexpr const char* kType = "settings";
     static Json Write(const NestedSettings& value);
     static std::optional<NestedSettings> Read(const Json& json);
-    static std::string Accepts() { return "null or {\"classId\": a known settings class, \"settings\": its keys}"; }
+    static std::string Accepts() { return R"(null or {"classId": a known settings class, "settings": its keys})"; }
 };
 
 template <>
@@ -206,7 +206,7 @@ struct ValueTraits<std::vector<NestedSettings>> {
     static constexpr const char* kType = "settings list";
     static Json Write(const std::vector<NestedSettings>& values);
     static std::optional<std::vector<NestedSettings>> Read(const Json& json);
-    static std::string Accepts() { return "a list of {\"classId\": ..., \"settings\": {...}}"; }
+    static std::string Accepts() { return R"(a list of {"classId": ..., "settings": {...}})"; }
 };
 
 /// `value` converted to the integer type I, the nearest value it holds; NaN gives 0.
@@ -215,8 +215,8 @@ I Saturated(double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    constexpr double kLowest = static_cast<double>(std::numeric_limits<I>::lowest());
-    constexpr double kHighest = static_cast<double>(std::numeric_limits<I>::max());
+    constexpr auto kLowest = static_cast<double>(std::numeric_limits<I>::lowest());
+    constexpr auto kHighest = static_cast<double>(std::numeric_limits<I>::max());
     if (value <= kLowest) {
         return std::numeric_limits<I>::lowest();
     }
@@ -247,21 +247,25 @@ struct Field {
 
     void Read(S& settings, const Json& json) const {
         const std::optional<T> value = ValueTraits<T>::Read(json);
-        bool accepted = value.has_value();
-        if constexpr (std::is_arithmetic_v<T>) {
-            accepted = accepted && (!range || InRange(static_cast<double>(*value)));
-        } else if constexpr (IsNumberList<T>::value) {
-            for (const auto element : accepted ? *value : T{}) {
-                accepted = accepted && (!range || InRange(static_cast<double>(element)));
-            }
-        }
-        if (!accepted) {
+        if (!value.has_value() || !WithinRange(*value)) {
             ThrowSettingsError(fmt::format("\"{}\" accepts {}, not {}", name, Accepts(), json.dump()));
         }
         settings.*member = *value;
     }
 
-    bool InRange(double value) const { return value >= range->min && value <= range->max; }
+    /// Whether a number, or every number of a list, lies in the range; true without one.
+    bool WithinRange(const T& value) const {
+        if constexpr (std::is_arithmetic_v<T>) {
+            return InRange(static_cast<double>(value));
+        } else if constexpr (IsNumberList<T>::value) {
+            return std::all_of(value.begin(), value.end(),
+                               [this](const auto element) { return InRange(static_cast<double>(element)); });
+        } else {
+            return true;
+        }
+    }
+
+    bool InRange(double value) const { return !range || (value >= range->min && value <= range->max); }
 
     /// Sets the field, or every number of a list field, to `value` as C++ code may, with no range:
     /// integers and enumerations take it saturated to their type (NaN as 0). False, changing

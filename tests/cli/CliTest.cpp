@@ -304,9 +304,11 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
             for (int x = 0; x < picture->width; ++x) {
                 const auto pixel = picture->At(x, y);
                 std::copy(pixel.begin(), pixel.end(),
-                          flipped.rgba.begin() + ((picture->height - 1 - y) * picture->width + x) * 4);
+                          flipped.rgba.begin() +
+                              (static_cast<std::ptrdiff_t>(picture->height - 1 - y) * picture->width + x) * 4);
                 std::copy(pixel.begin(), pixel.end(),
-                          mirrored.rgba.begin() + (y * picture->width + picture->width - 1 - x) * 4);
+                          mirrored.rgba.begin() +
+                              (static_cast<std::ptrdiff_t>(y) * picture->width + picture->width - 1 - x) * 4);
             }
         }
         EXPECT_FALSE(PixelsNear(*picture, flipped, 64));

@@ -32,6 +32,7 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
+    argv.reserve(argStrings.size() + 1);
     for (auto& arg : argStrings) {
         argv.push_back(arg.data());
     }
@@ -43,6 +44,7 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
     }
     envStrings.insert(envStrings.end(), run.environment.begin(), run.environment.end());
     std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
     for (auto& entry : envStrings) {
         envp.push_back(entry.data());
     }

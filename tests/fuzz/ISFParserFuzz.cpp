@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         parser.AddUsedBuiltins();
         (void)parser.GetFragmentText();
         (void)Kelpin::Ogl::ISF::ISFParser::GetPasses(parser.elements);
-    } catch (const std::exception&) {
-        // Refusing the text is a result.
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): refusing the text is a result
     }
     return 0;
 }

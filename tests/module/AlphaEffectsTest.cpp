@@ -102,8 +102,9 @@ TEST(EffectAlphaInserter, MultipliesAlphaByTheMeanOfTheSecondPicture) {
 Image MixByMask(const std::vector<Image>& inputs) {
     auto effect = Factory().CreateVarInputEffect("EffectMaskedMix");
     std::vector<boost::intrusive_ptr<Proc::IData>> frames;
+    frames.reserve(inputs.size());
     for (const auto& input : inputs) {
-        frames.push_back(ToFrame(input));
+        frames.emplace_back(ToFrame(input));
     }
     const auto output = effect->ProcessData(frames);
     return Download(dynamic_cast<Proc::IDataVideo*>(output.get()));

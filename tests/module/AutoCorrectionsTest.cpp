@@ -124,7 +124,7 @@ TEST(EffectAutoContrast, StretchesLumaAndKeepsChroma) {
     // range does not hang on rounding; the other pixels lie between them.
     Image input = Dull(11, 8, 100, 150);
     for (const auto& [x, grey] : {std::pair{3, uint8_t{85}}, std::pair{7, uint8_t{170}}}) {
-        std::fill_n(input.rgba.begin() + 4 * (8 + x), 3, grey);
+        std::fill_n(input.rgba.begin() + 4 * static_cast<std::ptrdiff_t>(8 + x), 3, grey);
     }
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectAutoContrast", settings, input), ExpectedContrast(input, true), 2));
     settings.alphaIsDisabled = true;

@@ -148,8 +148,9 @@ TEST(EffectFixVertVideo, FitsThePictureAndFillsTheBarsWithItsBlurredEdges) {
     constexpr std::array<uint8_t, 4> kBlue{20, 60, 220, 255};
     struct Case {
         Image input;
-        int width, height;
-        bool barsAtSides;
+        int width = 0;
+        int height = 0;
+        bool barsAtSides = false;
     };
     for (const Case& c : {Case{Halves(20, 40, true, kRed, kBlue), 40, 20, true},
                           Case{Halves(40, 20, false, kRed, kBlue), 20, 40, false}}) {

@@ -88,7 +88,7 @@ double Mod289(double value) {
 double SimplexNoise(double px, double py) {
     const double c0 = 0.211324865405187;
     const double c1 = 0.366025403784439;
-    const double c2 = -0.577350269189626;
+    const double c2 = -0.577350269189626;  // NOLINT(modernize-use-std-numbers): the shader's constant as it stands
     const double c3 = 0.024390243902439;
     double ix = std::floor(px + (px + py) * c1);
     double iy = std::floor(py + (px + py) * c1);

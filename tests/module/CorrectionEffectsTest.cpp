@@ -153,6 +153,7 @@ TEST(CorrectionEffects, FollowTheirFormulasOnRgbaAndRgb) {
         R"({"exposure": 0.4, "contrast": -0.4, "saturation": 0.5})",
     };
     std::vector<CorrectionCase> cases;
+    cases.reserve(balances.size() + corrections.size());
     for (const auto& json : balances) {
         cases.push_back({"EffectColorBalance", json, BalanceOf(json)});
     }

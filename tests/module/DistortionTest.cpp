@@ -25,7 +25,7 @@ Image Uniform(int width, int height, std::array<uint8_t, 4> color) {
 TEST(EffectFishEye, BulgesAndPinchesAboutTheCentre) {
     const Image input = Pattern(9, 9);
     for (const double v : {0.3, -0.5}) {
-        const double power = v * kPi * std::sqrt(2.0);
+        const double power = v * kPi * std::numbers::sqrt2;
         const double mnozh = v < 0 ? 0.5 / std::atan(-5 * power) : std::sqrt(0.5) / std::tan(power * std::sqrt(0.5));
         const Image expected = MapPixels(input, 9, 9, [&](double x, double y) -> std::optional<Uv> {
             const double dx = x / 9 - 0.5;
@@ -123,7 +123,8 @@ Image ExpectedAim(const Image& input, bool isBox, double x, double y, double wid
             if (paint) {
                 const std::array<uint8_t, 4> color =
                     isBox ? std::array<uint8_t, 4>{0, 255, 0, 255} : std::array<uint8_t, 4>{255, 128, 0, 255};
-                std::copy(color.begin(), color.end(), expected.rgba.begin() + (py * input.width + px) * 4);
+                std::copy(color.begin(), color.end(),
+                          expected.rgba.begin() + (static_cast<std::ptrdiff_t>(py) * input.width + px) * 4);
             }
         }
     }

@@ -37,7 +37,7 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
     const std::string& id = GetParam();
     Subject defaults(id);
     const auto failure = FailureOf([&] { defaults.Render(); });
-    EXPECT_FALSE(failure) << id << " with its defaults: " << *failure;
+    EXPECT_FALSE(failure) << id << " with its defaults: " << failure.value_or("");
 
     if (const char* message = NeedsShaderMessage(id)) {
         Subject without(id);
@@ -46,7 +46,7 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
         const auto withoutFailure = FailureOf([&] { output = without.Render(); });
         if (without.Kind() == Host::InputKind::OneInput) {
             // The one-input wrapper passes frames through while the settings leave nothing to draw.
-            EXPECT_FALSE(withoutFailure) << *withoutFailure;
+            EXPECT_FALSE(withoutFailure) << withoutFailure.value_or("");
             EXPECT_TRUE(PixelsNear(output, Pattern(24, 16, 0), 0)) << id << " without a shader";
         } else {
             ASSERT_TRUE(withoutFailure) << id << " rendered without a shader";
@@ -62,7 +62,7 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
     const FrameShape shape{640, 360};
     Image output;
     const auto exampleFailure = FailureOf([&] { output = example.Render(shape); });
-    ASSERT_FALSE(exampleFailure) << id << " with its example: " << *exampleFailure;
+    ASSERT_FALSE(exampleFailure) << id << " with its example: " << exampleFailure.value_or("");
     // Visibly: some channel of some pixel moves by more than a few levels from every input.
     constexpr int kVisible = 6;
     EXPECT_FALSE(PixelsNear(output, Pattern(shape.width, shape.height, 0), kVisible))
@@ -285,7 +285,7 @@ void ExpectRoundTrip(const std::string& id, const Proc::Settings& settings, cons
     Subject second(id);
     second.Set(*Proc::MakeSettings(id));
     const auto failure = FailureOf([&] { second.Effect().SetSettings(Core::Property::FromJsonText(text)); });
-    ASSERT_FALSE(failure) << id << " " << what << ": " << *failure << " reading " << text;
+    ASSERT_FALSE(failure) << id << " " << what << ": " << failure.value_or("") << " reading " << text;
     EXPECT_TRUE(second.Effect().GetSettings().IsEqualTo(settings)) << id << " " << what << ": " << text;
 
     auto copy = Proc::MakeSettings(id);

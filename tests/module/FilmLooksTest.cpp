@@ -32,6 +32,7 @@ std::vector<int> TileEntries(const std::string& layout) {
         return std::vector<int>(25, 0);
     }
     std::vector<int> entries;
+    entries.reserve(16);
     for (int tile = 0; tile < 16; ++tile) {
         entries.push_back(15 - tile);
     }
@@ -46,7 +47,8 @@ Image ExpectedStrip(const std::vector<Image>& frames, const std::string& layout)
     const int tileWidth = current.width / n;
     const int tileHeight = current.height / n;
     return Shade(current.width, current.height, [&](int x, int y, double, double) {
-        const int back = entries[static_cast<std::size_t>((y / tileHeight) * n + x / tileWidth)];
+        const int tile = (y / tileHeight) * n + x / tileWidth;
+        const int back = entries[static_cast<std::size_t>(tile)];
         if (back >= static_cast<int>(frames.size())) {
             return Rgba{0, 0, 0, 0};
         }

@@ -2,6 +2,7 @@
 // scaling and blending against the same objects drawn on the CPU.
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <fmt/format.h>
 
@@ -51,6 +52,7 @@ Image Expected(const Image& input, const Image& sprite, const Settings& settings
     const double aR = referenceWidth / referenceHeight;
     const double diagonal = std::sqrt(aR * aR + 1);
     std::vector<Settings::ObjectDescription> objects;
+    objects.reserve(settings.objectCount);
     for (uint64_t i = 0; i < settings.objectCount; ++i) {
         objects.push_back(settings.GetDescription(i, time, diagonal));
     }
@@ -105,10 +107,11 @@ Image RenderAt(const Settings& settings, const Image& input, double time) {
 TEST(EffectFlyingObjects, DrawsEachObjectWhereAndHowTheSettingsPlaceIt) {
     const Image sprite = Sprite(1);
     struct Case {
-        int width, height;
+        int width = 0;
+        int height = 0;
         Conf::FrameInfo reference;
-        double time;
-        float intensity;
+        double time = 0;
+        float intensity = 0;
     };
     // The reference frame itself; an output twice as wide (the layout scaled to the width and
     // cropped at the top and bottom); one twice as tall; a translucent blend back.
@@ -187,7 +190,7 @@ TEST(SettingsEffectFlyingObjects, ObjectsDriftTheWayTheyAreSentAndWrapRoundTheFr
     for (uint64_t index = 0; index < 40; ++index) {
         for (double time = -20; time < 200; time += 3.7) {
             const auto object = settings.GetDescription(index, time, diagonal);
-            const double margin = object.size * std::sqrt(2.0) / 2 * (16.0 / 9);
+            const double margin = object.size * std::numbers::sqrt2 / 2 * (16.0 / 9);
             ASSERT_GE(object.x, -margin / (16.0 / 9));
             ASSERT_LE(object.x, 1 + margin / (16.0 / 9));
             ASSERT_GE(object.y, -margin);

@@ -105,7 +105,10 @@ PixelMap HueSaturation(const Proc::SettingsEffectGIMPHueSaturation& s) {
     }
     const double overlap = s.overlap / 100.0 * 0.5;
     return [=](const Rgba& c) {
-        const auto [h, sv, l] = ToHsl(c);
+        const Hsl hsl = ToHsl(c);
+        const double h = hsl[0];
+        const double sv = hsl[1];
+        const double l = hsl[2];
         const double sector = h * 6;
         int primary = 0;
         int secondary = -1;
@@ -125,7 +128,7 @@ PixelMap HueSaturation(const Proc::SettingsEffectGIMPHueSaturation& s) {
             secondary = -1;
         }
         secondary = secondary >= 6 ? 0 : secondary;
-        const auto p = static_cast<std::size_t>(primary + 1);
+        const auto p = static_cast<std::size_t>(primary) + 1;
         const auto mapS = [&](std::size_t i) { return Clamp01(sv * (sat[0] + sat[i] + 1)); };
         const auto mapL = [&](std::size_t i) {
             const double n = (light[0] + light[i]) / 2;
@@ -137,7 +140,7 @@ PixelMap HueSaturation(const Proc::SettingsEffectGIMPHueSaturation& s) {
         };
         Hsl mapped{mapH(hue[p]), mapS(p), mapL(p)};
         if (secondary >= 0) {
-            const auto q = static_cast<std::size_t>(secondary + 1);
+            const auto q = static_cast<std::size_t>(secondary) + 1;
             mapped = {mapH(hue[p] * (1 - ws) + hue[q] * ws), mapS(p) * (1 - ws) + mapS(q) * ws,
                       mapL(p) * (1 - ws) + mapL(q) * ws};
         }

@@ -75,7 +75,7 @@ TEST(EffectGlitchMpeg, LeavesThePictureWhereThePhasesAreZero) {
     // A glitched frame does change the picture, so the test above is not vacuous.
     bool changed = false;
     for (int frame = 1; frame < 40 && !changed; ++frame) {
-        changed = RenderFrame(*effect, input, frame * 40000).rgba != input.rgba;
+        changed = RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000).rgba != input.rgba;
     }
     EXPECT_TRUE(changed);
 }

@@ -56,7 +56,7 @@ void Drive(const std::vector<std::string>& ids, std::atomic<int>& unexpected, st
 TEST_P(HostThreads, SetProcessAndReleaseWhileTheGlThreadRendersAndLeaveNothingBehind) {
     const auto ids = RegisteredIds();
     std::vector<std::vector<std::string>> shares(kThreads);
-    for (std::size_t i = static_cast<std::size_t>(GetParam()); i < ids.size(); i += kShards) {
+    for (auto i = static_cast<std::size_t>(GetParam()); i < ids.size(); i += kShards) {
         shares[(i / kShards) % kThreads].push_back(ids[i]);
     }
     // Objects made once for the whole run, such as loaded pictures, exist after a first pass.
@@ -70,6 +70,7 @@ TEST_P(HostThreads, SetProcessAndReleaseWhileTheGlThreadRendersAndLeaveNothingBe
     std::atomic<int> unexpected{0};
     std::vector<std::string> firsts(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] { Drive(shares[static_cast<std::size_t>(t)], unexpected, firsts[t]); });
     }

@@ -46,8 +46,8 @@ Image Fill(int width, int height, const std::function<Rgba(int, int)>& shade) {
         for (int x = 0; x < width; ++x) {
             const Rgba color = shade(x, y);
             for (int c = 0; c < 4; ++c) {
-                image.rgba[static_cast<std::size_t>((y * width + x) * 4 + c)] =
-                    ToByte(color[static_cast<std::size_t>(c)]);
+                const int index = (y * width + x) * 4 + c;
+                image.rgba[static_cast<std::size_t>(index)] = ToByte(color[static_cast<std::size_t>(c)]);
             }
         }
     }
@@ -198,8 +198,9 @@ void main() {
 }
 )")));
     std::vector<boost::intrusive_ptr<Proc::IData>> frames;
+    frames.reserve(inputs.size());
     for (const auto& input : inputs) {
-        frames.push_back(ToFrame(input));
+        frames.emplace_back(ToFrame(input));
     }
     const auto output = effect->ProcessData(frames);
     const Image expected = Fill(4, 3, [&](int x, int y) {
@@ -327,7 +328,7 @@ TEST(EffectISF, ReconfiguringWhileFramesRenderIsClean) {
     std::vector<boost::intrusive_ptr<Proc::IDataVideo>> outputs;
     for (int frame = 0; frame < 30; ++frame) {
         Ogl::DataVideoPtr uploaded = Upload(input);
-        uploaded->SetTimeStamp(frame * 40000);
+        uploaded->SetTimeStamp(static_cast<int64_t>(frame) * 40000);
         uploaded->SetDuration(40000);
         boost::intrusive_ptr<Proc::IDataVideo> data = uploaded;
         {

@@ -93,7 +93,8 @@ Picture Chromakey(const Proc::SettingsEffectChromakey& settings, const Picture& 
     const double noise = 1 - settings.castKeep;
     const double lumaRatio = std::min(cone->luma / cone->chroma, 1024.0);
     const auto at = [&](int x, int y) {
-        return in[static_cast<std::size_t>(std::min(y, height - 1) * width + std::min(x, width - 1))];
+        const int index = std::min(y, height - 1) * width + std::min(x, width - 1);
+        return in[static_cast<std::size_t>(index)];
     };
     Picture out;
     for (int y = 0; y < height; ++y) {

@@ -323,12 +323,14 @@ struct FloatPicture {
     int width, height;
     std::vector<Vec3> rgb;
     const Vec3& At(int x, int y) const {
-        return rgb[static_cast<std::size_t>(std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1))];
+        const int index = std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1);
+        return rgb[static_cast<std::size_t>(index)];
     }
 };
 
 FloatPicture Blur(const FloatPicture& source, double sigma, int taps, int rounds) {
     std::vector<double> weights;
+    weights.reserve(static_cast<std::size_t>(taps));
     for (int i = 0; i < taps; ++i) {
         weights.push_back(static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)) / (sigma * std::sqrt(2 * M_PI))));
     }
@@ -345,7 +347,8 @@ FloatPicture Blur(const FloatPicture& source, double sigma, int taps, int rounds
                         sum[c] += texel[c] * weights[std::abs(i)];
                     }
                 }
-                next.rgb[static_cast<std::size_t>(y * picture.width + x)] = sum;
+                const int index = y * picture.width + x;
+                next.rgb[static_cast<std::size_t>(index)] = sum;
             }
         }
         picture = next;
@@ -400,8 +403,8 @@ Image Logo(int width, int height) {
 TEST(EffectNeonLamp, GlowsByItsChainsInOwnOrNewColours) {
     const Image logo = Logo(11, 8);
     struct Case {
-        double intensity;
-        const char* color;
+        double intensity = 0;
+        const char* color = nullptr;
         std::optional<Vec3> newColor;
     };
     for (const Case& c :

@@ -37,6 +37,7 @@ constexpr double kPixelSize = 0.8;
 
 std::string ToJson(const MaskCase& c) {
     std::vector<std::string> masks;
+    masks.reserve(c.masks.size());
     for (const MaskSpec& m : c.masks) {
         masks.push_back(fmt::format(
             R"({{"shape": "{}", "method": "{}", "opacity": {}, "withFrame": {}, "width": {}, "keys": [{{"rect": [{}]}}]}})",
@@ -151,6 +152,7 @@ TEST(EffectMask, FillsInsideOrOutsideRectanglesAndEllipses) {
         Render("EffectBlurGaussian", fmt::format(R"({{"radius": {}, "fastImpl": true}})", kBlurRadius), input);
     const Image pixelated = Pixelated(input, kPixelSize);
     std::vector<MaskSpec> many;
+    many.reserve(12);
     for (int i = 0; i < 12; ++i) {
         many.push_back({i % 3 == 0, "color", 1, false, 0, {i / 12.0, 0.25, (i + 0.6) / 12.0, 0.75}});
     }

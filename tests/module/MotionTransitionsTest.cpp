@@ -120,7 +120,7 @@ private:
             const Image subStep = Turned(picture, sign_ * Eased(t), upsideDown);
             trail = Accumulate(trail ? *trail : subStep, subStep, weight);
         }
-        return *trail;
+        return trail.value();
     }
 
     double maxScale_;
@@ -138,7 +138,7 @@ TEST(TransitionMotionSpin, HalfWayTheIncomingPictureIsAQuarterTurnShortOfUpright
     const Image a = Pattern(8, 8, 0);
     const Image b = Pattern(8, 8, 3);
     struct Case {
-        const char* direction;
+        const char* direction = nullptr;
         Image halfWay;
     };
     const Case cases[] = {

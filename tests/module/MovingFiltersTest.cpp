@@ -143,6 +143,7 @@ TEST(EffectMotionBlur, EachOutputIsTheNewFrameBlendedOverTheOutputBefore) {
     for (const bool dropAlpha : {false, true}) {
         auto effect = MakeEffect("EffectMotionBlur", R"({"scale": 0.6})");
         std::vector<Image> inputs;
+        inputs.reserve(4);
         for (int seed = 0; seed < 4; ++seed) {
             inputs.push_back(dropAlpha ? Opaque(Pattern(9, 7, seed)) : Pattern(9, 7, seed));
         }
@@ -170,7 +171,8 @@ TEST(EffectMotionBlur, ScaleOneHoldsTheFirstFrameAndZeroFollowsTheInput) {
         RenderFrame(*effect, first);
         for (int seed = 2; seed < 4; ++seed) {
             const Image input = Pattern(6, 5, seed);
-            EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, seed * 40000), scale == 1 ? first : input, 0))
+            EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, static_cast<int64_t>(seed) * 40000),
+                                   scale == 1 ? first : input, 0))
                 << "scale " << scale << " frame " << seed;
         }
     }

@@ -36,7 +36,7 @@ std::function<Pixel(int, int)> From(const Image& image, int dx = 0, int dy = 0) 
 TEST(TransitionBarnDoor, DoorsOpenOnTheIncomingOrCloseOverTheOutgoingPicture) {
     // Half way the doors have moved a quarter of the frame, two pixels, from their closed place.
     struct Case {
-        const char* direction;
+        const char* direction = nullptr;
         Image expected;
     };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST(TransitionBlinds, UncoversEachStripFromItsTopEdge) {
 
 TEST(TransitionSlide, SlidesInFromTheNamedEdgeOrCorner) {
     struct Case {
-        const char* direction;
+        const char* direction = nullptr;
         Image expected;
     };
     // A quarter of the way: the incoming picture's far quarter, two pixels, has come in.
@@ -92,7 +92,7 @@ TEST(TransitionSlide, SlidesInFromTheNamedEdgeOrCorner) {
 
 TEST(TransitionPush, PushesTheOutgoingPictureOutFromTheNamedEdge) {
     struct Case {
-        const char* dir;
+        const char* dir = nullptr;
         Image expected;
     };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 // The procedural transitions part way, against their patterns and waves worked out on the CPU.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "TestHost.h"
@@ -10,7 +11,7 @@
 namespace Kelpin::Test {
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kPi = std::numbers::pi;
 
 /// A picture of one colour.
 Image Plain(int width, int height, std::array<uint8_t, 4> color) {

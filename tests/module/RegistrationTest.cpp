@@ -215,6 +215,7 @@ TEST(Registration, TheApplicationsOrderInFiveRunsWithOneFactoryForTheFourTransfo
     }
     ASSERT_EQ(expected.size(), 139U);
     std::vector<std::string> actual;
+    actual.reserve(registry.calls.size());
     for (const auto& call : registry.calls) {
         actual.push_back(named(call.operation, *call.classId));
     }
@@ -320,7 +321,7 @@ TEST(Registration, EveryProgramOfTheModuleBuilds) {
             Ogl::OglManager::GetInstance().Invoke(
                 [&](const Ogl::ShaderStorage& storage) { static_cast<void>(storage.MakeShader(*sources)); });
         });
-        EXPECT_FALSE(failure) << *failure;
+        EXPECT_FALSE(failure) << failure.value_or("");
     }
 }
 

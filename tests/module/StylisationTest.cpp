@@ -242,7 +242,8 @@ TEST(EffectPopArt, EachTileTakesItsHueAndBrightnessBand) {
         const Image expected = Shade(6, 8, [&](int x, int y, double, double) {
             const Rgba source = Texel(input, x, y % 4);
             const double luma = Luma(source);
-            double hue = 0.6 + (y / 4) * step;
+            const int band = y / 4;
+            double hue = 0.6 + band * step;
             double value = kOffset + (std::floor((luma - kOffset) * kLevels) + 0.5) / kLevels;
             if (value <= kOffset) {
                 hue += 0.2;

@@ -93,7 +93,8 @@ TEST(Slice, AlternateRowsSlideOppositeWays) {
 /// cells change at times spread evenly by their numbers: those numbered 4 or lower.
 Image GridAtHalfWay(const std::vector<int>& numbers, const Image& a, const Image& b) {
     return Assembled(9, 9, [&](int x, int y) {
-        return numbers[static_cast<std::size_t>(y / 3 * 3 + x / 3)] <= 4 ? b.At(x, y) : a.At(x, y);
+        const int cell = y / 3 * 3 + x / 3;
+        return numbers[static_cast<std::size_t>(cell)] <= 4 ? b.At(x, y) : a.At(x, y);
     });
 }
 

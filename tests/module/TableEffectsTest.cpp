@@ -166,7 +166,8 @@ std::shared_ptr<LUTTable> MakeTable(uint32_t size, const TableFunction& function
 
 Entry At(const LUTTable& table, int r, int g, int b) {
     const auto n = static_cast<int>(table.size);
-    const auto& e = table.entries[static_cast<std::size_t>(r + n * g + n * n * b)];
+    const int index = r + n * g + n * n * b;
+    const auto& e = table.entries[static_cast<std::size_t>(index)];
     return {e[0], e[1], e[2]};
 }
 

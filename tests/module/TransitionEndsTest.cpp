@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 
@@ -100,13 +102,13 @@ Image MosaicAtRest(const Image& picture) {
 /// incoming picture, each fading out over one pixel of the shorter side towards its border.
 Image ShatterAtRest(const Image& a, const Image& b) {
     const double aspect = static_cast<double>(a.width) / a.height;
-    const int cols = aspect > 1 ? 2 * static_cast<int>(aspect + 0.5) : 2;
-    const int rows = aspect < 1 ? 2 * static_cast<int>(1 / aspect + 0.5) : 2;
+    const int cols = aspect > 1 ? 2 * static_cast<int>(std::lround(aspect)) : 2;
+    const int rows = aspect < 1 ? 2 * static_cast<int>(std::lround(1 / aspect)) : 2;
     const int shorter = std::min(a.width, a.height);
     return PerPixel(a, b, [&](Pixel t, Pixel u, double x, double y) {
         const double toColumn = std::abs(x * cols - std::round(x * cols)) / cols;
         const double toRow = std::abs(y * rows - std::round(y * rows)) / rows;
-        const double coverage = std::min(std::min(shorter * std::min(toColumn, toRow), 1.0), t[3] / 255.0);
+        const double coverage = std::min({shorter * std::min(toColumn, toRow), 1.0, t[3] / 255.0});
         const double alpha = coverage + u[3] / 255.0 * (1 - coverage);
         std::array<double, 4> result{};
         for (int c = 0; c < 3; ++c) {
@@ -124,7 +126,7 @@ Image Premultiplied(const Image& image) {
 }
 
 /// Within `reach` of (px, py), with distances measured in the shorter side's units.
-std::function<bool(double, double, double)> Near(double px, double py, double reach) {
+auto Near(double px, double py, double reach) {
     return [=](double x, double y, double aspect) {
         const double across = (x - px) * std::min(aspect, 1.0);
         const double down = (y - py) * std::min(1 / aspect, 1.0);
@@ -163,8 +165,9 @@ Image CrossAtRest(const Image& a, const Image& b) {
 std::vector<std::string> Values(const std::string& key, const std::vector<std::string>& values,
                                 const std::string& rest = "") {
     std::vector<std::string> settings;
+    settings.reserve(values.size());
     for (const auto& value : values) {
-        settings.push_back("{\"" + key + "\": \"" + value + "\"" + rest + "}");
+        settings.push_back(fmt::format(R"({{"{}": "{}"{}}})", key, value, rest));
     }
     return settings;
 }

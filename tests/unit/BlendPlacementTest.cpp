@@ -12,8 +12,14 @@ TEST(BlendPlacement, MeasuresInAspectUnitsWithoutOverflow) {
     struct Case {
         Conf::FrameInfo destination;
         Conf::FrameInfo top;
-        int32_t x, y;
-        int64_t x0, y0, tx0, ty0, width, height;
+        int32_t x = 0;
+        int32_t y = 0;
+        int64_t x0 = 0;
+        int64_t y0 = 0;
+        int64_t tx0 = 0;
+        int64_t ty0 = 0;
+        int64_t width = 0;
+        int64_t height = 0;
     };
     for (const auto& c : {
              // A top of twice the pixel width lands over twice as many destination pixels.

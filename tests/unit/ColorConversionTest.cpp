@@ -124,7 +124,7 @@ TEST(ColorSpaceConverter, UnknownCodesFailTheFrameNamingThem) {
     struct Case {
         Conf::ColorSpace source;
         Conf::ColorSpace destination;
-        const char* message;
+        const char* message = nullptr;
     };
     const std::array cases{
         Case{Conf::ColorSpace::BT709, {1, 2, 1}, "Transfer characteristics 2 are not supported"},
@@ -182,7 +182,7 @@ public:
 
     struct Seen {
         Conf::ColorSpace source;
-        PixFmt sourceFormat;
+        PixFmt sourceFormat{};
         Conf::ColorSpace target;
     };
     /// What the drawing step received, last time. Read after the frame is complete.

@@ -23,7 +23,6 @@
 namespace Kelpin::Test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
@@ -68,6 +67,8 @@ class JournalCache final : public Ogl::OglCache {
 public:
     JournalCache(std::shared_ptr<Journal> journal, int serial, bool leaveGlError = false)
         : journal_(std::move(journal)), serial_(serial), leaveGlError_(leaveGlError) {}
+    JournalCache(const JournalCache&) = delete;
+    JournalCache& operator=(const JournalCache&) = delete;
     ~JournalCache() override {
         if (leaveGlError_) {
             constexpr GLenum kNoSuchCapability = 0xFFFF;
@@ -422,7 +423,7 @@ TEST(Errors, CheckInputFramesComparesSizeFirstThenColourSpaceButNotPixelAspect) 
     struct Case {
         Conf::FrameInfo second;
         Conf::ColorSpace secondSpace;
-        const char* failure;
+        const char* failure = nullptr;
     };
     constexpr Conf::FrameInfo kSame{kWidth, kHeight, 1, 1};
     const std::array cases{

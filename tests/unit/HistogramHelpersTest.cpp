@@ -194,6 +194,7 @@ TEST(ColorFilterLooks, OwnLooksAreMonotoneDistinctAndKeepThePictureReadable) {
             EXPECT_LT(grey[c], 0.8) << id;
         }
         std::vector<std::array<double, 3>> colors;
+        colors.reserve(palette.size());
         for (const auto& color : palette) {
             colors.push_back(LookColor(look, color));
         }

@@ -50,8 +50,6 @@ struct SettingsTestEverything : SettingsOf<SettingsTestEverything> {
 
 namespace {
 
-using ::testing::HasSubstr;
-
 SettingsTestEverything Read(const std::string& json, SettingsTestEverything settings = {}) {
     settings.Deserialize(Core::Property::FromJsonText(json));
     return settings;
@@ -67,7 +65,7 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
         Case{R"({"amount": 0.25, "size": 3})",
              "TestEverything has no setting \"size\"; it has count, amount, code, enabled, mode, tint, label, offset, "
              "flags"},
-        Case{R"({"amount": 0.25, "count": "three"})", "\"count\" accepts a whole number from 0 to 10, not \"three\""},
+        Case{R"({"amount": 0.25, "count": "three"})", R"("count" accepts a whole number from 0 to 10, not "three")"},
         Case{R"({"amount": 0.25, "count": 2.5})", "\"count\" accepts a whole number from 0 to 10, not 2.5"},
         Case{R"({"amount": 0.25, "count": 11})", "\"count\" accepts a whole number from 0 to 10, not 11"},
         Case{R"({"amount": 0.25, "count": 1e20})", "\"count\" accepts a whole number from 0 to 10, not 1e+20"},
@@ -76,13 +74,12 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
         Case{R"({"amount": 0.25, "code": 4294967297})", "\"code\" accepts a whole number from 1 to 22, not 4294967297"},
         Case{R"({"amount": 0.25, "enabled": 1})", "\"enabled\" accepts true or false, not 1"},
         Case{R"({"amount": 0.25, "mode": "sideways"})",
-             "\"mode\" accepts one of \"first\" (0) \"second\" (1) \"fifth\" (5), not \"sideways\""},
-        Case{R"({"amount": 0.25, "mode": 2})",
-             "\"mode\" accepts one of \"first\" (0) \"second\" (1) \"fifth\" (5), not 2"},
+             R"("mode" accepts one of "first" (0) "second" (1) "fifth" (5), not "sideways")"},
+        Case{R"({"amount": 0.25, "mode": 2})", R"("mode" accepts one of "first" (0) "second" (1) "fifth" (5), not 2)"},
         Case{R"({"amount": 0.25, "tint": "#12345"})",
-             "\"tint\" accepts a colour \"#rrggbb\" or \"#rrggbbaa\", not \"#12345\""},
+             R"("tint" accepts a colour "#rrggbb" or "#rrggbbaa", not "#12345")"},
         Case{R"({"amount": 0.25, "tint": "#gg0000"})",
-             "\"tint\" accepts a colour \"#rrggbb\" or \"#rrggbbaa\", not \"#gg0000\""},
+             R"("tint" accepts a colour "#rrggbb" or "#rrggbbaa", not "#gg0000")"},
         Case{R"({"amount": 0.25, "label": 7})", "\"label\" accepts a string, not 7"},
         Case{R"({"amount": 0.25, "offset": [0.5]})", "\"offset\" accepts a list of 2 numbers from -1 to 1, not [0.5]"},
         Case{R"({"amount": 0.25, "offset": [0.5, 2]})",

@@ -21,7 +21,7 @@ using Complex = std::complex<double>;
 
 TEST(TextureFft, SizeIsAQuarterOfThePaddedLength) {
     struct Case {
-        int dimension;
+        int dimension = 0;
         FftSize size;
     };
     for (const Case& c : {Case{1, {7, 128}}, Case{256, {7, 128}}, Case{257, {8, 256}}, Case{720, {8, 256}},
@@ -59,7 +59,7 @@ std::vector<float> Noise(std::size_t count) {
 
 /// The two complex channels of texel (x, y) of an RGBA float picture of width w.
 Complex Channel(const std::vector<float>& picture, int w, int x, int y, int channel) {
-    const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4 + 2 * channel;
+    const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4 + 2 * static_cast<std::size_t>(channel);
     return {picture[at], picture[at + 1]};
 }
 

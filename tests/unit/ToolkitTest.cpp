@@ -405,6 +405,7 @@ TEST(TexturePool, ReusesTexturesAndCountsEveryOneBack) {
         frame->Wait();
         firstId = frame->FrameData()->GetFirstTexture().Id();
         std::vector<Ogl::DataVideoPtr> more;
+        more.reserve(4);
         for (int i = 0; i < 4; ++i) {
             more.push_back(Upload(Pattern(kWidth + i, kHeight)));
         }

@@ -10,7 +10,7 @@ namespace {
 TEST(TransitionWindow, IsTheMiddleShareOfTheRange) {
     struct Case {
         Proc::TimeToProgress mapping;
-        double filling;
+        double filling = 0;
         Proc::TimeToProgress window;
     };
     for (const Case& c : {Case{{0, 1000}, 0.5, {250, 500}}, Case{{5000, 1000}, 1.0, {5000, 1000}},

@@ -13,9 +13,9 @@ inline constexpr std::size_t kCurvePoints = 25;
 
 struct Look {
     /// Four groups of four: output channel j is the sum over i of input i times number i of group j.
-    std::array<float, 16> correlation;
+    std::array<float, 16> correlation{};
     /// The control points of red, green and blue.
-    std::array<std::array<float, kCurvePoints>, 3> curves;
+    std::array<std::array<float, kCurvePoints>, 3> curves{};
     /// Numbers written with three decimals in the program.
     bool threeDecimals = false;
 };

@@ -43,7 +43,7 @@ constexpr double kQuarterPi = 0.7853981633974483;
 void EffectColorCorrection::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
                                        const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
-    const double slope = static_cast<double>(settings.contrast + 1.0F);
+    const auto slope = static_cast<double>(settings.contrast + 1.0F);
     Pass(storage, program)
         .PerPixel("tex", src)
         .Uniform("exposure", settings.exposure * 0.5F)

@@ -92,6 +92,7 @@ constexpr float kPercent = 100;
 
 std::vector<float> Scaled(const std::array<float, 7>& values, float divisor) {
     std::vector<float> scaled;
+    scaled.reserve(values.size());
     for (const float value : values) {
         scaled.push_back(value / divisor);
     }

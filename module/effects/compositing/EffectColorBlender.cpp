@@ -146,6 +146,8 @@ public:
     explicit EffectColorBlender(const boost::intrusive_ptr<Proc::IEffectFactory>& factory)
         : uploader_(
               factory->CreateOneInputEffect(Proc::SettingsFrameUploader::CLASS_ID, Proc::ImplNames::OGL, nullptr)) {}
+    EffectColorBlender(const EffectColorBlender&) = delete;
+    EffectColorBlender& operator=(const EffectColorBlender&) = delete;
 
     using Proc::IBlend::SetSettings;
     void SetSettings(const Proc::Settings& settings) override {

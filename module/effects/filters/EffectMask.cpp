@@ -235,6 +235,7 @@ void EffectMask::Processing(FramePtr& dst, DataVideoPtr& src, double time, doubl
     }
 
     std::vector<MaskShape> shapes;
+    shapes.reserve(masks.size());
     for (const auto& mask : masks) {
         shapes.push_back(mask->shape);
     }

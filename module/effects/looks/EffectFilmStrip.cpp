@@ -80,7 +80,7 @@ class EffectFilmStrip::CacheImpl final : public OglCache {
 public:
     struct Entry {
         FramePtr frame;
-        double aspect;
+        double aspect = 0;
     };
     struct Mesh {
         std::shared_ptr<Quad> quad;
@@ -122,7 +122,8 @@ public:
             packed.ReserveQuad(tiles.size());
             uint32_t next = 0;
             for (const uint32_t tile : tiles) {
-                const double row = tile / n;
+                const uint32_t rowIndex = tile / n;
+                const auto row = static_cast<double>(rowIndex);
                 const double column = tile % n;
                 const auto toClip = [n](double position) { return static_cast<float>((2 * position - n) / n); };
                 AppendQuad(0, 0, toClip(column + insetX), toClip(row + insetY), 1, 1, toClip(column + 1 - insetX),
@@ -152,8 +153,8 @@ void EffectFilmStrip::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
 
     // At least a pixel a tile, so that every frame joins the history however small.
     const uint32_t n = strip.table.gridSize;
-    const int tileWidth = std::max(1, static_cast<int>(info.width / static_cast<double>(n) + 0.5));
-    const int tileHeight = std::max(1, static_cast<int>(info.height / static_cast<double>(n) + 0.5));
+    const int tileWidth = std::max(1, static_cast<int>(std::lround(info.width / static_cast<double>(n))));
+    const int tileHeight = std::max(1, static_cast<int>(std::lround(info.height / static_cast<double>(n))));
     const FramePtr small =
         Frame::CreateIntermediate(dst->GetColorSpace(), dst->GetPixelFormat(),
                                   {tileWidth, tileHeight, info.aspectNumerator, info.aspectDenominator});

@@ -95,6 +95,7 @@ void main() {
 /// n weights of a Gaussian of mean 0, from the centre outwards, not renormalised.
 std::vector<float> BuildGaussianKernel(int count, double sigma) {
     std::vector<float> weights;
+    weights.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         weights.push_back(static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)) / (sigma * std::sqrt(2 * M_PI))));
     }

@@ -132,7 +132,7 @@ private:
             return;
         }
         if (linesLeft_ == 0 || lineSpeeds_.size() != count) {
-            lines_.Clear(2 * count);
+            lines_.Clear(2 * static_cast<std::size_t>(count));
             lineSpeeds_.clear();
             for (uint32_t line = 0; line < count; ++line) {
                 const float x = RandomPosition();
@@ -146,7 +146,8 @@ private:
         for (uint32_t line = 0; line < count; ++line) {
             const auto alpha = static_cast<float>(RandomUnit() * kMaxLineAlpha);
             const float grey = RandomBool() ? 1.0F : 0.0F;
-            for (std::size_t end = 2 * line; end < 2 * line + 2; ++end) {
+            const std::size_t first = 2 * static_cast<std::size_t>(line);
+            for (std::size_t end = first; end < first + 2; ++end) {
                 lines_.points[end].x += lineSpeeds_[line];
                 lines_.colors[end] = {grey, grey, grey, alpha};
             }
@@ -192,7 +193,7 @@ private:
         if (count == 0) {
             return;
         }
-        scratches_.Clear(4 * count);
+        scratches_.Clear(4 * static_cast<std::size_t>(count));
         for (uint32_t scratch = 0; scratch < count; ++scratch) {
             const float x = RandomPosition();
             const float y = RandomPosition();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numbers>
 
 #include "framework/Pass.h"
 #include "transitions/brush/BrushEffects.h"
@@ -63,7 +64,7 @@ constexpr double kTransitionMargin = -0.15;
 constexpr double kEffectMargin = 0.01;
 constexpr double kStrokesEnd = 0.9;
 constexpr double kFadeSpan = 0.1;
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kPercent = 100.0;
 // The bend moves a column by the product of its distances to the two stroke ends over this many
 // frame widths.

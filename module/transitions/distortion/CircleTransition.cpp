@@ -16,7 +16,7 @@ uniform float t;
 uniform float biggest_side;
 )glsl";
 
-CircleOrigin MakeCircleOrigin(glm::vec2 point, int width, int height) {
+CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height) {
     const float across = std::max(point.x, 1 - point.x);
     const float down = std::max(point.y, 1 - point.y);
     const auto w = static_cast<float>(width);

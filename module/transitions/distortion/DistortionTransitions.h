@@ -34,7 +34,7 @@ struct CircleOrigin {
     float biggestSide;
     glm::vec2 aspect;
 };
-CircleOrigin MakeCircleOrigin(glm::vec2 point, int width, int height);
+CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height);
 
 /// The inputs and uniforms of the lens and the spiral programs, ahead of their own text:
 /// `tex_top` (outgoing), `tex_bot` (incoming) and those of CircleOrigin, with the progress `t`.

@@ -1,6 +1,7 @@
 #include "transitions/mesh3d/OrigamiGeometry.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,8 +11,8 @@ namespace Kelpin::Ogl {
 namespace {
 
 constexpr float kQuarterTurnF = 0.7853982F;
-constexpr double kHalfTurn = 3.141592653589793;
-constexpr float kHalfTurnF = 3.1415927F;
+constexpr double kHalfTurn = std::numbers::pi;
+constexpr float kHalfTurnF = std::numbers::pi_v<float>;
 constexpr float kPushBack = 0.2F;
 constexpr float kBounce = 0.1F;
 constexpr float kBounceTilt = 4;
@@ -87,7 +88,7 @@ void SetQuadUVs(PackedMesh3d& mesh, std::size_t quad, const glm::vec2& uv0, cons
 }
 
 FlipsStage FlipsStageAt(uint32_t strips, float progress) {
-    const double x = static_cast<double>(progress * static_cast<float>(strips));
+    const auto x = static_cast<double>(progress * static_cast<float>(strips));
     FlipsStage stage;
     stage.turning = static_cast<int64_t>(strips) - static_cast<int64_t>(std::ceil(x));
     stage.share = x - std::floor(x);

@@ -54,8 +54,8 @@ struct FlipsPose {
     bool lastStage = false;
     bool stripsShowIncoming = false;
 };
-/// Poses the meshes for `progress`, building them first when the number of strips changed.
-FlipsPose PoseFlips(FlipsMeshes& meshes, uint32_t strips, float progress);
+/// Poses the meshes of `n` strips for `progress`, building them first when `n` changed.
+FlipsPose PoseFlips(FlipsMeshes& meshes, uint32_t n, float progress);
 
 /// The pleats of the incoming picture and the outgoing picture that slides out.
 struct PleatsMeshes {
@@ -65,7 +65,7 @@ struct PleatsMeshes {
     PackedMesh3d pleats;
 };
 /// `direction` 1: the incoming picture enters from x = -1; -1: from x = 1.
-void PosePleats(PleatsMeshes& meshes, uint32_t pleats, int32_t direction, float progress);
+void PosePleats(PleatsMeshes& meshes, uint32_t n, int32_t direction, float progress);
 
 /// The halves of the outgoing picture and of the incoming one.
 struct ValleyMeshes {

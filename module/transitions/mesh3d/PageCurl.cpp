@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Kelpin::Ogl {
 namespace {
@@ -229,7 +230,7 @@ void BuildSheet(PackedMesh3d& sheet, const CurlControls& controls, double curlLe
             strip = std::move(sides.below);
             remaining = std::move(sides.above);
         } else {
-            strip = std::move(remaining);
+            strip = std::exchange(remaining, {});
         }
         if (seg <= 0) {
             continue;

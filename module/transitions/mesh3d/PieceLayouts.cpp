@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -16,7 +17,7 @@ constexpr float kMosaicHalfView = 0.3926991F;
 // The grid's half size at which it just fills the 45-degree view from the eye.
 constexpr float kMosaicScale = 1.66F;
 constexpr float kGap = 0.004F;
-constexpr double kHalfTurn = 3.141592653589793;
+constexpr double kHalfTurn = std::numbers::pi;
 constexpr float kColumnStep = 0.33333334F;
 constexpr float kFirstColumn = 0.8333333F;
 constexpr float kRowStep = 0.5F;
@@ -80,7 +81,8 @@ void BuildMosaicTiles(PackedMesh3d& front, PackedMesh3d& back, const MosaicDelay
         const float vBottom = static_cast<float>(r) / 4 + bottom / 2;
         const float vTop = static_cast<float>(r) / 4 + 0.25F + top / 2;
 
-        const float delay = delays[static_cast<std::size_t>(c + kMosaicColumns * r)];
+        const int tile = c + kMosaicColumns * r;
+        const float delay = delays[static_cast<std::size_t>(tile)];
         float turned = 0;
         if (progress >= delay + kMosaicFlipDuration) {
             turned = 1;

@@ -1,3 +1,5 @@
+#include <numbers>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "transitions/mesh3d/MeshTransitions.h"
@@ -34,7 +36,7 @@ void main() {
 )glsl",
                                 "TransitionSpin"};
 
-constexpr double kEighthTurn = 3.141592653589793 * 0.25;
+constexpr double kEighthTurn = std::numbers::pi * 0.25;
 constexpr double kNarrowestBand = 10;
 constexpr double kBandGrowth = 390;
 

@@ -14,8 +14,8 @@ PackedMesh DisplacedQuad(const DirMat& offsets, float weight) {
     PackedMesh mesh;
     uint32_t next = 0;
     AppendQuad(0, 0, -1, -1, 1, 1, 1, 1, mesh.vertices, mesh.indices, next);
-    constexpr int kFloatsPerVertex = 4;
-    for (int corner = 0; corner < 4; ++corner) {
+    constexpr std::size_t kFloatsPerVertex = 4;
+    for (std::size_t corner = 0; corner < 4; ++corner) {
         mesh.vertices[corner * kFloatsPerVertex + 2] += weight * offsets[2 * corner];
         mesh.vertices[corner * kFloatsPerVertex + 3] += weight * offsets[2 * corner + 1];
     }

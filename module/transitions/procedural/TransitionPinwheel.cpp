@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numbers>
 
 #include "framework/Pass.h"
 #include "transitions/procedural/ProceduralTransitions.h"
@@ -38,7 +39,7 @@ void main() {
 )glsl",
                                  "TransitionPinwheel"};
 
-constexpr float kPi = 3.1415927F;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kAspectScale = 4;
 constexpr float kSmoothnessScale = 100;
 constexpr float kFrequencyScale = 25;

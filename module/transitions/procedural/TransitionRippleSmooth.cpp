@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "framework/Pass.h"
 #include "transitions/procedural/ProceduralTransitions.h"
@@ -26,7 +27,7 @@ void main() {
 )glsl",
                                  "TransitionRippleSmooth"};
 
-constexpr float kPi = 3.1415927F;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kPeriods = 6;
 constexpr float kFrequencyScale = 0.4F;
 constexpr float kAmplitudeScale = 200;

@@ -91,7 +91,9 @@ void ModifiedMotionSpinShader::SetUniforms(const ShaderProgram& program, double 
     program.Uniform("additionalSourceFrameRotateAngle", settings.GetAdditionalSourceFrameRotateAngle());
     // Beyond the range the loop would only cost time.
     const double blurScale = std::clamp(settings.GetMaxBlurScale(), 0.0, 1.0);
-    program.Uniform("maxPixelsForBlur", static_cast<float>(static_cast<int>(blurScale * (longer / 2))));
+    // Half the longer side in whole pixels.
+    const int halfLonger = longer / 2;
+    program.Uniform("maxPixelsForBlur", static_cast<float>(static_cast<int>(blurScale * halfLonger)));
     program.Uniform("boostPower", settings.GetMotionBoostPower());
     program.Uniform("blurBoostPower", settings.GetBlurBoostPower());
 }

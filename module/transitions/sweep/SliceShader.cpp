@@ -131,9 +131,12 @@ std::vector<int> SpiralNumbers(int side) {
     std::vector<int> numbers(static_cast<std::size_t>(side) * side, 0);
     constexpr std::array<int, 4> kRowStep{0, 1, 0, -1};
     constexpr std::array<int, 4> kColumnStep{1, 0, -1, 0};
+    const auto at = [&](int row, int column) -> int& {
+        const int index = row * side + column;
+        return numbers[static_cast<std::size_t>(index)];
+    };
     const auto free = [&](int row, int column) {
-        return row >= 0 && row < side && column >= 0 && column < side &&
-               numbers[static_cast<std::size_t>(row * side + column)] == 0;
+        return row >= 0 && row < side && column >= 0 && column < side && at(row, column) == 0;
     };
     int row = 0;
     int column = -1;
@@ -144,7 +147,7 @@ std::vector<int> SpiralNumbers(int side) {
         }
         row += kRowStep[heading];
         column += kColumnStep[heading];
-        numbers[static_cast<std::size_t>(row * side + column)] = k;
+        at(row, column) = k;
     }
     return numbers;
 }

@@ -1,3 +1,5 @@
+#include <numbers>
+
 #include "framework/Errors.h"
 #include "framework/Pass.h"
 #include "transitions/wipes/ShapeWipes.h"
@@ -48,7 +50,7 @@ void main() {
                                  "TransitionRadial"};
 
 constexpr double kTurn = 6.283185307179586;
-constexpr float kPi = 3.1415927F;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 }  // namespace
 

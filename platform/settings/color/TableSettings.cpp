@@ -65,19 +65,23 @@ std::optional<CurveMap> ValueTraits<CurveMap>::Read(const Json& json) {
         auto points = std::make_shared<Curve::CurvePoints>();
         for (const auto& [key, value] : curve.items()) {
             if (key == "domain") {
-                if (!value.is_array() || value.size() != 2 || !Number(value[0]) || !Number(value[1])) {
+                const bool pair = value.is_array() && value.size() == 2;
+                const auto low = pair ? Number(value[0]) : std::nullopt;
+                const auto high = pair ? Number(value[1]) : std::nullopt;
+                if (!low || !high) {
                     return std::nullopt;
                 }
-                points->domain = {*Number(value[0]), *Number(value[1])};
+                points->domain = {*low, *high};
             } else if (key == "values") {
                 if (!value.is_array()) {
                     return std::nullopt;
                 }
-                for (const auto& number : value) {
-                    if (!Number(number)) {
+                for (const auto& element : value) {
+                    const auto number = Number(element);
+                    if (!number) {
                         return std::nullopt;
                     }
-                    points->values.push_back(*Number(number));
+                    points->values.push_back(*number);
                 }
             } else {
                 return std::nullopt;
@@ -114,11 +118,15 @@ std::optional<LUTTablePtr> ValueTraits<LUTTablePtr>::Read(const Json& json) {
     table->size = static_cast<uint32_t>(size);
     table->entries.reserve(json["entries"].size());
     for (const auto& entry : json["entries"]) {
-        if (!entry.is_array() || entry.size() != 3 || !Number(entry[0]) || !Number(entry[1]) || !Number(entry[2])) {
+        const bool triple = entry.is_array() && entry.size() == 3;
+        const auto red = triple ? Number(entry[0]) : std::nullopt;
+        const auto green = triple ? Number(entry[1]) : std::nullopt;
+        const auto blue = triple ? Number(entry[2]) : std::nullopt;
+        if (!red || !green || !blue) {
             ThrowSettingsError(
                 fmt::format("\"table\" entry {} is {}; each entry is [r, g, b]", table->entries.size(), entry.dump()));
         }
-        table->entries.push_back({*Number(entry[0]), *Number(entry[1]), *Number(entry[2])});
+        table->entries.push_back({*red, *green, *blue});
     }
     if (const auto problem = CheckLutTable(*table); !problem.empty()) {
         ThrowSettingsError(fmt::format("\"table\": {}", problem));

@@ -125,8 +125,7 @@ struct SettingsEffectTemplateQon : SettingsOf<SettingsEffectTemplateQon> {
 struct SettingsTransitionTemplateQon : SettingsOf<SettingsTransitionTemplateQon> {
     static inline const std::string CLASS_ID = "TransitionTemplateQon";
 
-    SettingsTransitionTemplateQon() {
-        shader = R"glsl(
+    std::string shader = R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex0;
 uniform sampler2D tex1;
@@ -143,9 +142,6 @@ void main() {
     gl_FragColor = mix(texture2D(tex1, TexCoord0), texture2D(tex0, TexCoord0), outgoing);
 }
 )glsl";
-    }
-
-    std::string shader;
     float intensity = -1;
     ImagePtr auxImage;
 
