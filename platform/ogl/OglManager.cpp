@@ -180,6 +180,12 @@ void OglManager::Finish() {
         return;
     }
     Invoke([](const ShaderStorage&) {});
+    if (HasTransferThread()) {
+        // Transfers posted so far, and what their frames give back to this thread when they go.
+        uploads_->Drain();
+        readBacks_->Drain();
+        Invoke([](const ShaderStorage&) {});
+    }
 }
 
 std::string OglManager::ContextError() {

@@ -44,7 +44,7 @@ public:
     void Post(std::function<void(const ShaderStorage&)> job);
     /// Runs a function on the OpenGL thread and waits for it; its exception is rethrown here.
     void Invoke(const std::function<void(const ShaderStorage&)>& job);
-    /// Waits until everything queued so far has run.
+    /// Waits until everything queued so far has run, transfers included.
     void Finish();
 
     /// Which transfer thread: uploads and read-backs each have one, so that they overlap.

@@ -37,6 +37,11 @@ void TransferThread::Post(std::function<void()> job) {
     wake_.notify_all();
 }
 
+void TransferThread::Drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
 void TransferThread::AwaitAndDelete(GLsync fence) {
     constexpr GLuint64 kSecond = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
     GLenum status = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
@@ -78,12 +83,20 @@ void TransferThread::Loop(const EglContext& share) {
             }
             job = std::move(queue_.front());
             queue_.pop_front();
+            busy_ = true;
         }
         try {
             job();
         } catch (const std::exception& error) {
             LOG(ERROR) << "Transfer failed: " << error.what();
         }
+        // The job's captures (frames among them) go before anyone waiting to drain is told.
+        job = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
     }
 }
 

@@ -28,6 +28,9 @@ public:
     /// Queues a job. A job reports its own failure; what escapes it is logged.
     void Post(std::function<void()> job);
 
+    /// Returns once every job posted before the call has run and let go of what it held.
+    void Drain();
+
     /// Waits on the calling thread's context until the work before `fence` is done, and deletes it.
     static void AwaitAndDelete(GLsync fence);
 
@@ -36,8 +39,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
+    bool busy_ = false;
     bool started_ = false;
     std::string error_;
     std::thread thread_;
