@@ -53,7 +53,8 @@ void main() {
 // 0 inside the rectangle, rising across the border band to 1; distances in frame widths.
 std::string RectangleStatus(std::size_t i) {
     return fmt::format(
-        R"glsl(    float status{0} = max(max(coef{0}.y - TexCoord0.y, TexCoord0.y - coef{0}.w) * revertAspect, max(coef{0}.x - TexCoord0.x, TexCoord0.x - coef{0}.z));
+        R"glsl(    float status{0} = max(max(coef{0}.y - TexCoord0.y, TexCoord0.y - coef{0}.w) * revertAspect,
+                          max(coef{0}.x - TexCoord0.x, TexCoord0.x - coef{0}.z));
     status{0} = clamp(status{0} / width{0}, 0.0, 1.0);
 )glsl",
         i);
@@ -64,8 +65,11 @@ std::string RectangleStatus(std::size_t i) {
 std::string EllipseStatus(std::size_t i) {
     return fmt::format(R"glsl(    vec2 sqrcoord{0} = (TexCoord0 - coef{0}.xy) * (TexCoord0 - coef{0}.xy);
     float scaleIntrnElps{0} = sqrt(EllipsFunction(coef{0}.z, coef{0}.w, sqrcoord{0}));
-    float scaleExtrnElps{0} = sqrt(EllipsFunction(coef{0}.z + width{0}, coef{0}.w + width{0} * aspect, sqrcoord{0}));
-    float status{0} = clamp(((scaleIntrnElps{0} - 1.0) * scaleExtrnElps{0}) / max(scaleIntrnElps{0} - scaleExtrnElps{0}, kTinyDifference), 0.0, 1.0);
+    float scaleExtrnElps{0} =
+        sqrt(EllipsFunction(coef{0}.z + width{0}, coef{0}.w + width{0} * aspect, sqrcoord{0}));
+    float status{0} = clamp(((scaleIntrnElps{0} - 1.0) * scaleExtrnElps{0}) /
+                                max(scaleIntrnElps{0} - scaleExtrnElps{0}, kTinyDifference),
+                            0.0, 1.0);
 )glsl",
                        i);
 }
@@ -76,7 +80,9 @@ std::string Inversion(std::size_t i) {
 
 std::string Fill(std::size_t i) {
     return fmt::format(R"glsl(    if (status == status{0}) {{
-        vec4 fill = fillType{0} < 0.5 ? backGC : (fillType{0} < 1.5 ? texture2D(tex1, TexCoord0) : texture2D(tex2, TexCoord0));
+        vec4 fill = fillType{0} < 0.5   ? backGC
+                    : fillType{0} < 1.5 ? texture2D(tex1, TexCoord0)
+                                        : texture2D(tex2, TexCoord0);
         back = kelpin_mixRGBA_(texture2D(tex, TexCoord0), fill, status{0} * opacity{0});
         withFrame = withFrame{0};
     }}

@@ -1,5 +1,7 @@
 #include "effects/geometry/EffectImageResizer.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -166,17 +168,15 @@ public:
     }
 };
 
+/// The application's codes of the methods that come out as a plain linear draw; every other code
+/// is filtered with the Lanczos window.
+constexpr std::array kPlainlyDrawnMethodCodes{0, 1, 4, 5};
+
 /// The methods the application may name, reduced to the two this resizer draws.
 ResizeMethods DrawnMethod(ResizeMethods method) {
-    switch (static_cast<int32_t>(method)) {
-        case 0:
-        case 1:
-        case 4:
-        case 5:
-            return ResizeMethods::Linear;
-        default:
-            return ResizeMethods::Lanczos;
-    }
+    const auto code = static_cast<int32_t>(method);
+    return std::ranges::find(kPlainlyDrawnMethodCodes, code) != kPlainlyDrawnMethodCodes.end() ? ResizeMethods::Linear
+                                                                                               : ResizeMethods::Lanczos;
 }
 
 class EffectImageResizer final : public RefCounted<IResize> {
