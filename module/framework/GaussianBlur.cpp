@@ -48,7 +48,7 @@ GaussianKernel MakeGaussianKernel(int size, float deviation) {
     return {size, sigma, 1.0F / sum};
 }
 
-Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, glm::vec2 step,
+Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, const glm::vec2& step,
                   BlurredChannels channels) {
     Pass pass(storage, program);
     pass.Uniform("size", kernel.size)

@@ -26,6 +26,7 @@ GaussianKernel MakeGaussianKernel(int size, float deviation);
 enum class BlurredChannels { Colour, ColourAndAlpha };
 
 /// A pass of `kernel` with taps `step` apart in texture units; the caller binds `tex` and draws.
-Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, glm::vec2 step, BlurredChannels channels);
+Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, const glm::vec2& step,
+                  BlurredChannels channels);
 
 }  // namespace Kelpin::Ogl

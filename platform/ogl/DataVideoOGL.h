@@ -26,6 +26,10 @@ public:
                                                      const Conf::FrameInfo& info, std::vector<uint8_t> pixels);
 
     ~DataVideoOGL() override;
+    DataVideoOGL(const DataVideoOGL&) = delete;
+    DataVideoOGL& operator=(const DataVideoOGL&) = delete;
+    DataVideoOGL(DataVideoOGL&&) = delete;
+    DataVideoOGL& operator=(DataVideoOGL&&) = delete;
 
     Conf::ColorSpace GetColorSpace() const override { return frame_->GetColorSpace(); }
     PixFmt GetPixelFormat() const override { return frame_->GetPixelFormat(); }
