@@ -30,7 +30,34 @@ public:
 
 /// What both programs start with: the cone's uniforms (set by SetKeyCone) and OutsideCone, Hiper
 /// and AcrossEdge, which judge a chroma against it.
-extern const char* const kKeyConeGlsl;
+inline constexpr const char* kKeyConeGlsl = R"glsl(
+uniform vec2 ortU;
+uniform vec2 ortV;
+uniform float cos_alpha;
+uniform float ctg_alpha;
+uniform float lBound;
+uniform float uBound;
+
+const float kGreyChroma = 0.004;
+const float kSmallestEdge = 1e-6;
+
+// Chroma too grey to judge, or outside the cone around the key's direction.
+bool OutsideCone(vec2 uv, float along) {
+    float uvLen = length(uv);
+    return uvLen < kGreyChroma || along < uvLen * cos_alpha;
+}
+
+// Grows from 0 on the cone's surface towards its axis.
+float Hiper(float along, float across) {
+    return along * along - ctg_alpha * ctg_alpha * across * across;
+}
+
+// How far `distance` reaches across the edge between the bounds, from 0 to 1.
+float AcrossEdge(float distance) {
+    // Equal bounds leave a zero-width edge.
+    return clamp(distance / max(uBound - lBound, kSmallestEdge), 0.0, 1.0);
+}
+)glsl";
 
 /// Sets the cone of `geometry` and the bounds of closeness, in the settings' units, on `pass`.
 Pass& SetKeyCone(Pass& pass, const KeyGeometry& geometry, double lowerBound, double upperBound);

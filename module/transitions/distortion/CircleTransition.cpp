@@ -6,16 +6,6 @@
 
 namespace Kelpin::Ogl {
 
-const char* const kCircleDeclarations = R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex_top;
-uniform sampler2D tex_bot;
-uniform vec2 v_src;
-uniform vec2 aspect;
-uniform float t;
-uniform float biggest_side;
-)glsl";
-
 CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height) {
     const float across = std::max(point.x, 1 - point.x);
     const float down = std::max(point.y, 1 - point.y);

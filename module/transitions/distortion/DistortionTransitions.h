@@ -38,7 +38,15 @@ CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height);
 
 /// The inputs and uniforms of the lens and the spiral programs, ahead of their own text:
 /// `tex_top` (outgoing), `tex_bot` (incoming) and those of CircleOrigin, with the progress `t`.
-extern const char* const kCircleDeclarations;
+inline constexpr const char* kCircleDeclarations = R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex_top;
+uniform sampler2D tex_bot;
+uniform vec2 v_src;
+uniform vec2 aspect;
+uniform float t;
+uniform float biggest_side;
+)glsl";
 
 /// Draws the lens or the spiral program from `origin` at `progress`. OpenGL thread.
 void DrawCircleTransition(const ShaderSourceKeeper& program, const CircleOrigin& origin, FramePtr& dst,
