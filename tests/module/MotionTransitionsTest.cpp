@@ -115,12 +115,14 @@ public:
 private:
     Image Spin(const Image& picture, double progress, bool upsideDown, std::optional<Image>& trail) const {
         const double weight = TrailWeight(maxScale_, progress);
+        Image accumulated;
         for (int i = 0; i < 5; ++i) {
             const double t = progress - step_ * (4 - i) / 5;
             const Image subStep = Turned(picture, sign_ * Eased(t), upsideDown);
-            trail = Accumulate(trail ? *trail : subStep, subStep, weight);
+            accumulated = Accumulate(trail ? *trail : subStep, subStep, weight);
+            trail = accumulated;
         }
-        return trail.value();
+        return accumulated;
     }
 
     double maxScale_;

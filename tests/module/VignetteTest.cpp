@@ -36,8 +36,10 @@ double Distance(int shape, double x, double y) {
 constexpr double kCenterX = 0.4;
 constexpr double kCenterY = 0.65;
 const Rgba kColor{200 / 255.0, 30 / 255.0, 60 / 255.0, 220 / 255.0};
+const Rgba kBlack{0, 0, 0, 220 / 255.0};
 
-Image ExpectedVignette(const Image& input, const VignetteCase& variant, double inner, double outer, double intensity) {
+Image ExpectedVignette(const Image& input, const VignetteCase& variant, double inner, double outer, double intensity,
+                       const Rgba& color = kColor) {
     const double aspect = static_cast<double>(input.width) / input.height;
     return Shade(input.width, input.height, [&](int px, int py, double u, double v) {
         const double x = std::abs(u - kCenterX);
@@ -48,22 +50,24 @@ Image ExpectedVignette(const Image& input, const VignetteCase& variant, double i
         if (variant.smooth) {
             falloff = 0.5 - 0.5 * std::cos(M_PI * falloff);
         }
-        const double opacity = kColor[3] * falloff;
+        const double opacity = color[3] * falloff;
         const Rgba source = Texel(input, px, py);
         Rgba result = source;
         for (int c = 0; c < 3; ++c) {
-            const double vignetted = source[c] + (kColor[c] - source[c]) * opacity;
+            const double vignetted = source[c] + (color[c] - source[c]) * opacity;
             result[c] = vignetted * intensity + source[c] * (1 - intensity);
         }
         return result;
     });
 }
 
-std::string VignetteJson(const VignetteCase& variant, double inner, double outer, double intensity) {
+std::string VignetteJson(const VignetteCase& variant, double inner, double outer, double intensity,
+                         const char* color = "#c81e3cdc") {
     return fmt::format(
-        R"({{"shape": {}, "correctAspect": {}, "smoothFalloff": {}, "color": "#c81e3cdc", "centerX": {},
+        R"({{"shape": {}, "correctAspect": {}, "smoothFalloff": {}, "color": "{}", "centerX": {},
             "centerY": {}, "innerRadius": {}, "outerRadius": {}, "intensity": {}}})",
-        variant.shape, variant.aspect ? 1 : 0, variant.smooth ? 1 : 0, kCenterX, kCenterY, inner, outer, intensity);
+        variant.shape, variant.aspect ? 1 : 0, variant.smooth ? 1 : 0, color, kCenterX, kCenterY, inner, outer,
+        intensity);
 }
 
 std::vector<VignetteCase> AllVariants() {
@@ -91,6 +95,28 @@ TEST(EffectVignetteFilter, EveryGeneratedVariantFollowsItsFalloffAndTheyDiffer) 
             EXPECT_EQ(alike, earlier.rgba == actual.rgba) << "shape " << variant.shape << " and " << other.shape;
         }
         rendered.emplace_back(variant, actual);
+    }
+}
+
+// On a frame of this size the pixels round the centre are copied rather than shaded, band by
+// band: the picture must not show where.
+TEST(EffectVignetteFilter, TheCopiedCentreJoinsTheShadedRestOnALargeFrame) {
+    const Image input = Pattern(1280, 720);
+    for (int shape = 0; shape <= 5; ++shape) {
+        for (const bool black : {false, true}) {
+            const VignetteCase variant{shape, shape != 5, !black || shape == 4};
+            const std::string json = VignetteJson(variant, 0.3, 0.55, 1, black ? "#000000dc" : "#c81e3cdc");
+            const Image expected = ExpectedVignette(input, variant, 0.3, 0.55, 1, black ? kBlack : kColor);
+            EXPECT_TRUE(PixelsNear(RenderOneInput("EffectVignetteFilter", json, input), expected))
+                << "shape " << shape << (black ? " towards black" : "");
+        }
+    }
+    // Within the inner radius every pixel is the input's, bit for bit.
+    const VignetteCase circle{4, true, true};
+    const Image actual = RenderOneInput("EffectVignetteFilter", VignetteJson(circle, 0.3, 0.55, 1), input);
+    const auto at = [](const Image& image, int x, int y) { return Texel(image, x, y); };
+    for (const auto& [x, y] : {std::pair{512, 468}, std::pair{320, 400}, std::pair{700, 560}}) {
+        EXPECT_EQ(at(actual, x, y), at(input, x, y)) << x << ", " << y;
     }
 }
 
