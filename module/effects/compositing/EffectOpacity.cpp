@@ -1,8 +1,26 @@
+#include <algorithm>
+
 #include "effects/compositing/AlphaEffects.h"
 #include "framework/Pass.h"
-#include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
+namespace {
+
+// Scales the alpha in the shader: the same picture as a blend with a constant colour over a
+// cleared target, without the read of the target that blending costs.
+const ShaderSourceKeeper program{"EffectOpacity", VShader::Id::FullFrame, R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform float opacity;
+
+void main() {
+    vec4 color = texture2D(tex, TexCoord0);
+    gl_FragColor = vec4(color.rgb, color.a * opacity);
+}
+)glsl",
+                                 "EffectOpacity"};
+
+}  // namespace
 
 DataVideoPtr EffectOpacity::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt /*format*/,
                                       const Conf::FrameInfo& info, double /*progress*/) {
@@ -12,14 +30,9 @@ DataVideoPtr EffectOpacity::CreateDst(const Conf::ColorSpace& colorSpace, PixFmt
 void EffectOpacity::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
                                const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
-    storage.FBO().Attach(dst->GetFirstTexture());
-    const EnableState blend(GL_BLEND);
-    glBlendColor(1, 1, 1, static_cast<float>(settings.opacity));
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_CONSTANT_COLOR, GL_ZERO);
-    const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
-    SampleWholeTexels(rgba->GetFirstTexture(), dst->GetFirstTexture());
-    rgba->Draw(storage.Quad(), storage);
+    // Held to 0..1 as a blend colour is for an 8-bit target; NaN scales to nothing.
+    const float opacity = settings.opacity >= 0 ? static_cast<float>(std::min(settings.opacity, 1.0)) : 0.0F;
+    Pass(storage, program).PerPixel("tex", src).Uniform("opacity", opacity).DrawInto(*dst);
 }
 
 }  // namespace Kelpin::Ogl
