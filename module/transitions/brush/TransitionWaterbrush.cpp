@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <numbers>
+#include <vector>
 
 #include "framework/Pass.h"
 #include "transitions/brush/BrushEffects.h"
@@ -10,8 +12,9 @@ namespace {
 
 // p is the pixel in rotated pixel space; the brush table holds, for every rotated column, the
 // stroke's two ends, the path length from which the brush's reach at p is counted and the way it
-// counts, and the paint density. The sampled column moves sideways with the distance from the
-// stroke ends, most in the middle of a stroke, so that the stroke edges curve.
+// counts in one texel of its first row, and the paint density in its second row. The sampled
+// column moves sideways with the distance from the stroke ends, most in the middle of a stroke, so
+// that the stroke edges curve.
 const ShaderSourceKeeper program{"TransitionWaterbrush", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex1;
@@ -24,30 +27,23 @@ uniform float t;
 uniform float t_fade;
 uniform float local_step;
 
-const float lowerEndRow = 0.1;
-const float upperEndRow = 0.3;
-const float pathStartRow = 0.5;
-const float pathSignRow = 0.7;
-const float densityRow = 0.9;
-
-float BrushTable(float column, float row) {
-    return texture2D(rectex, vec2(column, row)).r;
-}
+const float strokeRow = 0.25;
+const float densityRow = 0.75;
 
 void main() {
     vec2 p = rot_mat * TexCoord0;
     float straightColumn = (p.x + rectex_offset) * local_step;
-    float straightLower = BrushTable(straightColumn, lowerEndRow);
-    float straightUpper = BrushTable(straightColumn, upperEndRow);
-    float bend = (straightUpper - p.y) * (p.y - straightLower);
+    vec4 straight = texture2D(rectex, vec2(straightColumn, strokeRow));
+    float bend = (straight.g - p.y) * (p.y - straight.r);
     float column = (p.x + rectex_offset + arc_factor * bend) * local_step;
-    float lower = BrushTable(column, lowerEndRow);
-    float upper = BrushTable(column, upperEndRow);
-    float pathStart = BrushTable(column, pathStartRow);
-    float pathSign = BrushTable(column, pathSignRow);
+    vec4 stroke = texture2D(rectex, vec2(column, strokeRow));
+    float lower = stroke.r;
+    float upper = stroke.g;
+    float pathStart = stroke.b;
+    float pathSign = stroke.a;
     float weight = t_fade;
     if (p.y > lower && p.y < upper && t > pathStart + pathSign * p.y) {
-        float density = BrushTable(column, densityRow);
+        float density = texture2D(rectex, vec2(column, densityRow)).r;
         weight = density * (1.0 - t_fade) + t_fade;
     }
     gl_FragColor = kelpin_mixRGBA_(texture2D(tex1, TexCoord0), texture2D(tex2, TexCoord0), weight);
@@ -95,9 +91,22 @@ namespace {
 
 void BuildBrushTexture(TransitionWaterbrush::CacheImpl& cache, uint32_t width, uint32_t height, double angle,
                        uint32_t strokes, double margin, double roughness) {
-    BrushLayout layout = LayOutBrush(width, height, angle, strokes, margin, roughness);
-    TexturePtr brush = Texture::Create(static_cast<int>(layout.columns), kBrushRows, GL_R32F);
-    brush->Upload(GL_RED, GL_FLOAT, layout.table.data());
+    const BrushLayout layout = LayOutBrush(width, height, angle, strokes, margin, roughness);
+    // The program reads what a column's stroke needs in one texel rather than one a row.
+    constexpr std::array kStrokeRows{kStrokeLower, kStrokeUpper, kPathStart, kPathSign};
+    constexpr std::size_t kChannels = kStrokeRows.size();
+    const std::size_t n = layout.columns;
+    std::vector<float> packed(2 * kChannels * n, 0.0F);
+    for (std::size_t column = 0; column < n; ++column) {
+        for (std::size_t channel = 0; channel < kChannels; ++channel) {
+            packed[column * kChannels + channel] =
+                layout.table[static_cast<std::size_t>(kStrokeRows[channel]) * n + column];
+        }
+        packed[(n + column) * kChannels] = layout.table[static_cast<std::size_t>(kPaintDensity) * n + column];
+    }
+    constexpr int kPackedRows = 2;
+    TexturePtr brush = Texture::Create(static_cast<int>(n), kPackedRows, GL_RGBA32F);
+    brush->Upload(GL_RGBA, GL_FLOAT, packed.data());
     cache.width = width;
     cache.height = height;
     cache.n = layout.columns;
