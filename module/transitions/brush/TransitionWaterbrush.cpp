@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <numbers>
 #include <vector>
 
@@ -11,10 +10,10 @@ namespace Kelpin::Ogl {
 namespace {
 
 // p is the pixel in rotated pixel space; the brush table holds, for every rotated column, the
-// stroke's two ends, the path length from which the brush's reach at p is counted and the way it
-// counts in one texel of its first row, and the paint density in its second row. The sampled
-// column moves sideways with the distance from the stroke ends, most in the middle of a stroke, so
-// that the stroke edges curve.
+// stroke's two ends, the path length from which the brush's reach at p is counted, and the way it
+// counts (its sign) times 1 plus the paint density, in one texel. The sampled column moves
+// sideways with the distance from the stroke ends, most in the middle of a stroke, so that the
+// stroke edges curve.
 const ShaderSourceKeeper program{"TransitionWaterbrush", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex1;
@@ -27,8 +26,7 @@ uniform float t;
 uniform float t_fade;
 uniform float local_step;
 
-const float strokeRow = 0.25;
-const float densityRow = 0.75;
+const float strokeRow = 0.5;
 
 void main() {
     vec2 p = rot_mat * TexCoord0;
@@ -40,10 +38,10 @@ void main() {
     float lower = stroke.r;
     float upper = stroke.g;
     float pathStart = stroke.b;
-    float pathSign = stroke.a;
+    float pathSign = sign(stroke.a);
+    float density = abs(stroke.a) - 1.0;
     float weight = t_fade;
     if (p.y > lower && p.y < upper && t > pathStart + pathSign * p.y) {
-        float density = texture2D(rectex, vec2(column, densityRow)).r;
         weight = density * (1.0 - t_fade) + t_fade;
     }
     gl_FragColor = kelpin_mixRGBA_(texture2D(tex1, TexCoord0), texture2D(tex2, TexCoord0), weight);
@@ -92,20 +90,19 @@ namespace {
 void BuildBrushTexture(TransitionWaterbrush::CacheImpl& cache, uint32_t width, uint32_t height, double angle,
                        uint32_t strokes, double margin, double roughness) {
     const BrushLayout layout = LayOutBrush(width, height, angle, strokes, margin, roughness);
-    // The program reads what a column's stroke needs in one texel rather than one a row.
-    constexpr std::array kStrokeRows{kStrokeLower, kStrokeUpper, kPathStart, kPathSign};
-    constexpr std::size_t kChannels = kStrokeRows.size();
+    // The program reads what a column's stroke needs in one texel rather than one a row. The
+    // density lies within 0..1, so that 1 plus it keeps the sign of the way the path counts.
     const std::size_t n = layout.columns;
-    std::vector<float> packed(2 * kChannels * n, 0.0F);
+    const auto at = [&layout, n](BrushRow row, std::size_t column) {
+        return layout.table[static_cast<std::size_t>(row) * n + column];
+    };
+    std::vector<float> packed;
+    packed.reserve(4 * n);
     for (std::size_t column = 0; column < n; ++column) {
-        for (std::size_t channel = 0; channel < kChannels; ++channel) {
-            packed[column * kChannels + channel] =
-                layout.table[static_cast<std::size_t>(kStrokeRows[channel]) * n + column];
-        }
-        packed[(n + column) * kChannels] = layout.table[static_cast<std::size_t>(kPaintDensity) * n + column];
+        packed.insert(packed.end(), {at(kStrokeLower, column), at(kStrokeUpper, column), at(kPathStart, column),
+                                     at(kPathSign, column) * (1 + at(kPaintDensity, column))});
     }
-    constexpr int kPackedRows = 2;
-    TexturePtr brush = Texture::Create(static_cast<int>(n), kPackedRows, GL_RGBA32F);
+    TexturePtr brush = Texture::Create(static_cast<int>(n), 1, GL_RGBA32F);
     brush->Upload(GL_RGBA, GL_FLOAT, packed.data());
     cache.width = width;
     cache.height = height;
