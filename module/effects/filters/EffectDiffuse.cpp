@@ -28,11 +28,8 @@ void main() {
     float distance = RandomChannel(2, TexCoord0) * radius;
     vec2 moved = TexCoord0 + vec2(cos(angle), sin(angle) * aspect) * distance;
     bool outside = moved.x < 0.0 || moved.x > 1.0 || moved.y < 0.0 || moved.y > 1.0;
-    if (stay <= stayProbability || outside) {
-        gl_FragColor = texture2D(tex, TexCoord0);
-    } else {
-        gl_FragColor = texture2D(tex, moved);
-    }
+    bool keep = stay <= stayProbability || outside;
+    gl_FragColor = texture2D(tex, keep ? TexCoord0 : moved);
 }
 )glsl";
                                  },

@@ -1,5 +1,6 @@
 #include "effects/filters/FilterEffects.h"
 #include "framework/OglCache.h"
+#include "framework/Pass.h"
 #include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
@@ -29,9 +30,13 @@ void EffectMotionBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*tim
         storage.FBO().Attach(blurCache.accumulator->GetFirstTexture());
         input->Draw(quad, storage);
     }
+    // Input, accumulator and output have one size, and each draw reads whole texels.
+    Texture& accumulated = blurCache.accumulator->GetFirstTexture();
+    SampleWholeTexels(input->GetFirstTexture(), accumulated);
+    SampleWholeTexels(accumulated, dst->GetFirstTexture());
     {
         const EnableState blend(GL_BLEND);
-        storage.FBO().Attach(blurCache.accumulator->GetFirstTexture());
+        storage.FBO().Attach(accumulated);
         glBlendColor(0, 0, 0, past);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(GL_ONE_MINUS_CONSTANT_ALPHA, GL_CONSTANT_ALPHA);

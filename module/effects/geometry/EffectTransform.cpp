@@ -1,28 +1,42 @@
+#include <cmath>
+
 #include "effects/geometry/GeometryEffects.h"
 #include "effects/geometry/GeometryQuads.h"
 #include "framework/Pass.h"
-#include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
 namespace {
 
-// Rotated and skewed edges fade out over about a pixel; edges that stay parallel to the frame's
-// (including quarter turns) stay hard.
-const ShaderSourceKeeper program{"EffectTransform", VShader::Id::Mesh3d, R"glsl(
+// Rotated and skewed edges fade out over about a pixel. The picture's alpha is scaled by the
+// opacity; what lay under the quad is replaced.
+const ShaderSourceKeeper softEdges{"EffectTransform", VShader::Id::Mesh3d, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
-uniform bool hardEdges;
+uniform float opacity;
 
 void main() {
     vec4 color = texture2D(tex, TexCoord0);
     vec2 edge = min(TexCoord0, 1.0 - TexCoord0);
     float dist = min(edge.x, edge.y);
     float delta = max(fwidth(dist), 1e-6);
-    float coverage = hardEdges ? 1.0 : smoothstep(0.0, delta, dist);
-    gl_FragColor = vec4(color.rgb, color.a * coverage);
+    float coverage = smoothstep(0.0, delta, dist);
+    gl_FragColor = vec4(color.rgb, color.a * coverage * opacity);
 }
 )glsl",
-                                 "EffectTransform"};
+                                   "EffectTransform"};
+
+// Edges that stay parallel to the frame's (including quarter turns) stay hard.
+const ShaderSourceKeeper hardEdges{"EffectTransform_hardEdges", VShader::Id::Mesh3d, R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform float opacity;
+
+void main() {
+    vec4 color = texture2D(tex, TexCoord0);
+    gl_FragColor = vec4(color.rgb, color.a * opacity);
+}
+)glsl",
+                                   "EffectTransform"};
 
 class CacheImpl final : public OglCache {
 public:
@@ -39,6 +53,29 @@ PackedMesh3d UnitQuad() {
     packed.AddTriangle(p0, p1, p2);
     packed.AddTriangle(p2, p1, p3);
     return packed;
+}
+
+/// True when `matrix` lays the source's texel grid exactly onto the whole target, flipped or turned
+/// by quarter turns: each target pixel centre then falls on a source texel centre.
+bool MapsTexelsOntoPixels(const std::array<double, 16>& matrix, const Conf::FrameInfo& source,
+                          const Conf::FrameInfo& target) {
+    constexpr double kTolerance = 1e-6;
+    const auto isZero = [](double value) { return std::abs(value) <= kTolerance; };
+    const auto isUnit = [](double value) { return std::abs(std::abs(value) - 1) <= kTolerance; };
+    const double m00 = matrix[0];
+    const double m10 = matrix[1];
+    const double m01 = matrix[4];
+    const double m11 = matrix[5];
+    if (!isZero(matrix[12]) || !isZero(matrix[13])) {
+        return false;
+    }
+    if (isUnit(m00) && isUnit(m11) && isZero(m01) && isZero(m10)) {
+        return source.width == target.width && source.height == target.height;
+    }
+    if (isUnit(m01) && isUnit(m10) && isZero(m00) && isZero(m11)) {
+        return source.width == target.height && source.height == target.width;
+    }
+    return false;
 }
 
 }  // namespace
@@ -78,14 +115,16 @@ void EffectTransform::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
                                  const ShaderStorage& storage, OglCache* cache) {
     glm::mat4 mvp;
     double opacity = 1;
-    bool hardEdges = true;
+    bool axisAligned = true;
+    bool texelForPixel = false;
     {
         const std::lock_guard lock(mutex_);
         UpdateGPUTransform(src->GetFrameInfo(), dst->GetFrameInfo(), progress);
         opacity = GetOpacity();
         std::array<double, 16> matrix{};
         std::copy(mvp_.begin(), mvp_.end(), matrix.begin());
-        hardEdges = Proc::IsAxisAligned(matrix);
+        axisAligned = Proc::IsAxisAligned(matrix);
+        texelForPixel = MapsTexelsOntoPixels(matrix, src->GetFrameInfo(), dst->GetFrameInfo());
         std::copy(mvp_.begin(), mvp_.end(), &mvp[0][0]);
     }
     auto& quadCache = GetCache<CacheImpl>(cache);
@@ -93,18 +132,21 @@ void EffectTransform::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
         quadCache.mesh = std::make_unique<Mesh3d>(UnitQuad(), GL_STATIC_DRAW);
     }
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
-    AttachCleared(*dst, storage);
-    const EnableState blend(GL_BLEND);
-    // Colour as drawn, alpha times the opacity; what lay under the quad is replaced.
-    glBlendColor(1, 1, 1, static_cast<float>(opacity));
-    glBlendFunc(GL_CONSTANT_COLOR, GL_ZERO);
+    // A quad that lies texel for pixel over the whole target leaves nothing of it to clear, and
+    // reads only texel centres.
+    if (texelForPixel && opacity > 0) {
+        storage.FBO().Attach(dst->GetFirstTexture());
+        rgba->GetFirstTexture().Tweak(Texture::Params::Nearest());
+    } else {
+        AttachCleared(*dst, storage);
+    }
     if (!(opacity > 0)) {
         return;
     }
-    ShaderProgram& shader = storage.MakeShader(program);
+    ShaderProgram& shader = storage.MakeShader(axisAligned ? hardEdges : softEdges);
     shader.Use();
     shader.Uniform("tex", 0);
-    shader.Uniform("hardEdges", hardEdges);
+    shader.Uniform("opacity", static_cast<float>(opacity));
     shader.Uniform("MVP", mvp);
     rgba->GetFirstTexture().Use(0);
     quadCache.mesh->Activate();

@@ -13,16 +13,18 @@ const ShaderSourceKeeper program{"EffectTwirl", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
 uniform float aspect_ratio;
+// 1 / aspect_ratio
+uniform float inverse_aspect_ratio;
 uniform float twirl;
 uniform float rotate;
 
 void main() {
     vec2 offset = TexCoord0 - vec2(0.5, 0.5);
-    float angle = length(vec2(offset.x, offset.y / aspect_ratio)) * twirl + rotate;
+    float squareY = offset.y * inverse_aspect_ratio;
+    float angle = length(vec2(offset.x, squareY)) * twirl + rotate;
     float cosine = cos(angle);
     float sine = sin(angle);
-    vec2 uv = vec2(0.5 + offset.x * cosine - offset.y * sine / aspect_ratio,
-                   0.5 + offset.x * sine * aspect_ratio + offset.y * cosine);
+    vec2 uv = vec2(0.5 + offset.x * cosine - squareY * sine, 0.5 + offset.x * sine * aspect_ratio + offset.y * cosine);
     gl_FragColor = texture2D(tex, fract(uv));
 }
 )glsl",
@@ -48,6 +50,7 @@ void EffectTwirl::Processing(FramePtr& dst, DataVideoPtr& src, double time, doub
     Pass(storage, program)
         .Sampled("tex", rgba)
         .Uniform("aspect_ratio", aspect)
+        .Uniform("inverse_aspect_ratio", 1 / aspect)
         .Uniform("twirl", static_cast<float>(twirl))
         .Uniform("rotate", static_cast<float>(rotate))
         .DrawInto(*dst);

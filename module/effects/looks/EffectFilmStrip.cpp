@@ -86,6 +86,8 @@ public:
         std::shared_ptr<Quad> quad;
         double aspect;
         double outputAspect;
+        /// True when the picture fills its tiles, without bars beside it.
+        bool fillsTiles = false;
     };
 
     void UpdateLayout(const Conf::ColorSpace& colorSpace, PixFmt format, Layout layout, const ShaderStorage& storage) {
@@ -129,7 +131,8 @@ public:
                 AppendQuad(0, 0, toClip(column + insetX), toClip(row + insetY), 1, 1, toClip(column + 1 - insetX),
                            toClip(row + 1 - insetY), packed.vertices, packed.indices, next);
             }
-            mesh = Mesh{std::make_shared<Quad>(packed, GL_STATIC_DRAW), aspect, outputAspect};
+            mesh =
+                Mesh{std::make_shared<Quad>(packed, GL_STATIC_DRAW), aspect, outputAspect, insetX == 0 && insetY == 0};
         }
     }
 
@@ -158,8 +161,11 @@ void EffectFilmStrip::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
     const FramePtr small =
         Frame::CreateIntermediate(dst->GetColorSpace(), dst->GetPixelFormat(),
                                   {tileWidth, tileHeight, info.aspectNumerator, info.aspectDenominator});
+    // The average reads the input at texel centres only.
+    const FramePtr input = src->FrameData()->ConvertToRGBA(storage);
+    input->GetFirstTexture().Tweak(Texture::Params::Nearest());
     Pass(storage, BuiltinProgram::AreaAverage)
-        .Sampled("tex0", src)
+        .Sampled("tex0", input)
         .Uniform("amount", glm::vec2(tileWidth, tileHeight))
         .Uniform("rFrameSize", glm::vec2(1.0F / static_cast<float>(info.width), 1.0F / static_cast<float>(info.height)))
         .Uniform("tile_av_size", glm::vec2(n, n))
@@ -168,15 +174,29 @@ void EffectFilmStrip::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
     strip.history.push_front({small, aspect});
     strip.BuildMeshes(dst->GetFrameInfo().DisplayAspect());
 
+    // Every layout gives each tile a picture, so only bars beside a picture are left to clear.
+    const Conf::FrameInfo& output = dst->GetFrameInfo();
+    const bool barsLeft = std::any_of(strip.meshes.begin(), strip.meshes.end(),
+                                      [](const CacheImpl::Mesh& mesh) { return mesh.quad && !mesh.fillsTiles; });
     storage.FBO().Attach(dst->GetFirstTexture());
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (barsLeft) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The oldest first, the current frame last.
     for (std::size_t k = 1; k <= strip.table.frameCount; ++k) {
         const std::size_t i = strip.table.frameCount - k;
-        if (strip.meshes[i].quad) {
-            strip.history[i].frame->Draw(*strip.meshes[i].quad, storage);
+        const CacheImpl::Mesh& mesh = strip.meshes[i];
+        if (!mesh.quad) {
+            continue;
         }
+        // A picture that fills tiles of its own size lies texel for pixel in each of them.
+        Texture& picture = strip.history[i].frame->GetFirstTexture();
+        if (mesh.fillsTiles && picture.Width() * static_cast<int>(n) == output.width &&
+            picture.Height() * static_cast<int>(n) == output.height) {
+            picture.Tweak(Texture::Params::Nearest());
+        }
+        strip.history[i].frame->Draw(*mesh.quad, storage);
     }
     strip.history.resize(strip.table.frameCount - 1);
 }

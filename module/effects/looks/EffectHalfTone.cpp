@@ -14,17 +14,19 @@ uniform sampler2D src;
 uniform vec3 color1;
 uniform vec3 color2;
 uniform float colour;
-uniform float dotSize;
-uniform float threshold;
-uniform mat2 rotate;
-uniform vec2 aspect;
+// Texture coordinates to the dots' phases: scaled to the display's shape, turned and times the dot
+// frequency.
+uniform mat2 toScreen;
+// The ink as a line in the sum of the two waves and the luma, (luma + (mask - 0.5) threshold) /
+// (1 - threshold) with mask a quarter of that sum: its slopes in the sum and the luma, its offset.
+uniform vec3 inkLine;
 
 void main() {
-    vec2 screen = (TexCoord0 * aspect) * rotate;
-    float mask = 0.25 * (cos(screen.x * dotSize) + cos(screen.y * dotSize));
+    vec2 screen = TexCoord0 * toScreen;
+    float waves = cos(screen.x) + cos(screen.y);
     vec4 source = texture2D(src, TexCoord0);
     float luma = kelpin_RGBA2Y_(source);
-    float ink = clamp((luma + (mask - 0.5) * threshold) / (1.0 - threshold), 0.0, 1.0);
+    float ink = clamp(waves * inkLine.x + luma * inkLine.y + inkLine.z, 0.0, 1.0);
     vec3 paper = mix(color2, source.rgb, colour);
     gl_FragColor = vec4(mix(color1, paper, ink), source.a);
 }
@@ -53,15 +55,20 @@ void EffectHalfTone::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
     const double aspect = dst->GetFrameInfo().DisplayAspect();
     const glm::vec2 aspectScale =
         aspect > 1 ? glm::vec2(1.0F, static_cast<float>(1.0 / aspect)) : glm::vec2(static_cast<float>(aspect), 1.0F);
+    const glm::mat2 rotate(glm::vec2(sine, cosine), glm::vec2(-cosine, sine));
+    const glm::mat2 scaleToDisplay(glm::vec2(aspectScale.x, 0), glm::vec2(0, aspectScale.y));
+    // (uv * scaleToDisplay) * rotate, as a row vector, times the dot frequency.
+    const glm::mat2 toScreen = scaleToDisplay * rotate * static_cast<float>(dotSize);
+    const double threshold = std::min(settings.threshold, kMaxThreshold);
+    const double inkScale = 1 / (1 - threshold);
+    const glm::vec3 inkLine(0.25 * threshold * inkScale, inkScale, -0.5 * threshold * inkScale);
     Pass(storage, program)
         .PerPixel("src", rgba)
         .Uniform("color1", Rgb(settings.inkColor))
         .Uniform("color2", Rgb(settings.paperColor))
         .Uniform("colour", settings.colorMix)
-        .Uniform("dotSize", dotSize)
-        .Uniform("threshold", std::min(settings.threshold, kMaxThreshold))
-        .Uniform("rotate", glm::mat2(glm::vec2(sine, cosine), glm::vec2(-cosine, sine)))
-        .Uniform("aspect", aspectScale)
+        .Uniform("toScreen", toScreen)
+        .Uniform("inkLine", inkLine)
         .DrawInto(*dst);
 }
 
