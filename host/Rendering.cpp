@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "BufferPool.h"
 #include "PngCodec.h"
 #include "Worker.h"
 #include "ogl/OglManager.h"
@@ -109,17 +110,18 @@ private:
         std::exception_ptr failure;
     };
 
-    static constexpr std::size_t kUploadsAhead = 2;
+    static constexpr std::size_t kUploadsAhead = 4;
 
     Ahead ReadAndUpload() {
         try {
-            std::vector<uint8_t> pixels;
+            std::vector<uint8_t> pixels = buffers_->Take();
             if (!reader_.Read(pixels)) {
                 unread_ = 0;
                 return {};
             }
-            return {Ogl::DataVideoOGL::Upload(colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1},
-                                              std::move(pixels)),
+            return {Ogl::DataVideoOGL::Upload(
+                        colorSpace_, PixFmt::RGBA, {size_.width, size_.height, 1, 1}, std::move(pixels),
+                        [buffers = buffers_](std::vector<uint8_t> uploaded) { buffers->Give(std::move(uploaded)); }),
                     nullptr};
         } catch (...) {
             unread_ = 0;
@@ -130,6 +132,8 @@ private:
     FrameSize size_;
     Conf::ColorSpace colorSpace_;
     RawReader reader_;
+    /// Shared with the uploads, which give their buffers back after the sources may be gone.
+    std::shared_ptr<BufferPool> buffers_ = std::make_shared<BufferPool>();
     int unread_ = std::numeric_limits<int>::max();
     std::deque<Ahead> ahead_;
 };
@@ -138,9 +142,9 @@ class PngSink final : public OutputSink {
 public:
     PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {}
 
-    std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) const override { return EncodePng(Download(frame)); }
+    std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) override { return EncodePng(Download(frame)); }
 
-    void Store(const std::vector<uint8_t>& bytes) override {
+    void Store(std::vector<uint8_t> bytes) override {
         const std::string path =
             clipFrames_ ? NumberedPath(path_, static_cast<int>(files_.size()), *clipFrames_) : path_;
         auto file = std::make_unique<PendingFile>(path);
@@ -170,14 +174,19 @@ public:
         }
     }
 
-    std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) const override { return frame->DownloadRGBA8(); }
+    std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) override {
+        std::vector<uint8_t> pixels = buffers_.Take();
+        frame->DownloadRGBA8(pixels);
+        return pixels;
+    }
 
-    void Store(const std::vector<uint8_t>& pixels) override {
+    void Store(std::vector<uint8_t> pixels) override {
         if (file_) {
             file_->Write(pixels);
         } else {
             WriteAll(STDOUT_FILENO, pixels, "the standard output");
         }
+        buffers_.Give(std::move(pixels));
     }
 
     void Commit() override {
@@ -188,6 +197,7 @@ public:
 
 private:
     std::unique_ptr<PendingFile> file_;
+    BufferPool buffers_;
 };
 
 }  // namespace
@@ -311,7 +321,7 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
     effect.Effect().SetProgress(timeline.mapping);
     std::atomic<int> written = 0;
     Worker<std::vector<uint8_t>> storing(1, [&](std::vector<uint8_t>& bytes) {
-        sink.Store(bytes);
+        sink.Store(std::move(bytes));
         ++written;
     });
     Worker<Ogl::DataVideoPtr> readingBack(kFramesInFlight,

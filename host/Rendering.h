@@ -23,7 +23,7 @@ struct UsageError : std::runtime_error {
 };
 
 /// Frames submitted ahead of the one being read back, so that the GPU and the I/O overlap.
-inline constexpr std::size_t kFramesInFlight = 3;
+inline constexpr std::size_t kFramesInFlight = 6;
 
 struct FrameSize {
     int width = 0;
@@ -77,9 +77,10 @@ class OutputSink {
 public:
     virtual ~OutputSink() = default;
     /// Waits for the frame and reads it back as the bytes to store; rethrows the frame's failure.
-    virtual std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) const = 0;
+    /// Runs on one thread, Store on another.
+    virtual std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) = 0;
     /// Keeps the bytes of the next frame.
-    virtual void Store(const std::vector<uint8_t>& bytes) = 0;
+    virtual void Store(std::vector<uint8_t> bytes) = 0;
     virtual void Commit() = 0;
 };
 

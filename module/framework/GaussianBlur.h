@@ -2,8 +2,6 @@
 // The separable Gaussian blur that the blur effect and the background fills share: its kernel
 // (plain maths, any thread) and one pass of it along one direction (OpenGL thread).
 
-#include <glm/glm.hpp>
-
 #include "framework/Pass.h"
 
 namespace Kelpin::Ogl {
@@ -25,8 +23,12 @@ GaussianKernel MakeGaussianKernel(int size, float deviation);
 /// Which channels a pass blurs; otherwise alpha stays the centre's.
 enum class BlurredChannels { Colour, ColourAndAlpha };
 
-/// A pass of `kernel` with taps `step` apart in texture units; the caller binds `tex` and draws.
-Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, const glm::vec2& step,
+/// The direction of a pass: along the rows or along the columns.
+enum class BlurAxis { Across, Down };
+
+/// A pass of `kernel` along `axis` with taps `spacing` apart in texture units; the caller binds
+/// `tex` and draws.
+Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, BlurAxis axis, float spacing,
                   BlurredChannels channels);
 
 }  // namespace Kelpin::Ogl

@@ -41,20 +41,29 @@ void ThrowIfGlError(const char* what) {
     }
 }
 
+/// Hands uploaded pixels to `giveBack`, or frees them.
+void GiveBack(const DataVideoOGL::PixelsGiveBack& giveBack, std::vector<uint8_t>& pixels) {
+    if (giveBack) {
+        giveBack(std::move(pixels));
+    }
+    pixels = {};
+}
+
 /// Fills a frame from pixels kept on the CPU, on the OpenGL thread.
 class UploadTask final : public IOglTask {
 public:
-    UploadTask(PixFmt format, std::vector<uint8_t> pixels)
-        : IOglTask("UploadTask"), format_(format), pixels_(std::move(pixels)) {}
+    UploadTask(PixFmt format, std::vector<uint8_t> pixels, DataVideoOGL::PixelsGiveBack giveBack)
+        : IOglTask("UploadTask"), format_(format), pixels_(std::move(pixels)), giveBack_(std::move(giveBack)) {}
 
     void Run(OglManager& /*manager*/, const ShaderStorage& /*storage*/) override {
         UploadPixels(Target()->GetFirstTexture(), format_, pixels_);
-        pixels_ = {};
+        GiveBack(giveBack_, pixels_);
     }
 
 private:
     PixFmt format_;
     std::vector<uint8_t> pixels_;
+    DataVideoOGL::PixelsGiveBack giveBack_;
 };
 
 }  // namespace
@@ -73,12 +82,12 @@ DataVideoPtr DataVideoOGL::Create(const Conf::ColorSpace& colorSpace, PixFmt for
 }
 
 DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt format, const Conf::FrameInfo& info,
-                                  std::vector<uint8_t> pixels) {
+                                  std::vector<uint8_t> pixels, PixelsGiveBack giveBack) {
     DataVideoPtr data = Create(colorSpace, format, info);
     auto& manager = OglManager::GetInstance();
     // A task that uploads while it renders finds its frame complete when it needs it.
     if (!manager.HasTransferThread() || IsOpenGLThread()) {
-        data->AttachTask(new UploadTask(format, std::move(pixels)));
+        data->AttachTask(new UploadTask(format, std::move(pixels), std::move(giveBack)));
         return data;
     }
     // The texture comes from the pool on the OpenGL thread and is filled on the transfer thread,
@@ -89,7 +98,7 @@ DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt for
         data->transferring_ = true;
     }
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(pixels));
-    manager.Post([data, format, shared](const ShaderStorage& /*storage*/) {
+    manager.Post([data, format, shared, giveBack = std::move(giveBack)](const ShaderStorage& /*storage*/) {
         try {
             data->frame_->Allocate();
         } catch (...) {
@@ -97,8 +106,8 @@ DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt for
             return;
         }
         GLsync unused = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        const bool posted =
-            OglManager::GetInstance().PostTransfer(OglManager::Transfer::Upload, [data, format, shared, unused] {
+        const bool posted = OglManager::GetInstance().PostTransfer(
+            OglManager::Transfer::Upload, [data, format, shared, giveBack, unused] {
                 std::exception_ptr failure;
                 try {
                     TransferThread::AwaitAndDelete(unused);
@@ -109,7 +118,7 @@ DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt for
                 } catch (...) {
                     failure = std::current_exception();
                 }
-                *shared = {};
+                GiveBack(giveBack, *shared);
                 data->EndTransfer(failure);
             });
         if (!posted) {
@@ -229,16 +238,22 @@ void DataVideoOGL::Wait() {
 }
 
 std::vector<uint8_t> DataVideoOGL::DownloadRGBA8() {
+    std::vector<uint8_t> pixels;
+    DownloadRGBA8(pixels);
+    return pixels;
+}
+
+void DataVideoOGL::DownloadRGBA8(std::vector<uint8_t>& pixels) {
     Wait();
-    // Made and cleared here rather than on the OpenGL thread, which has other frames to render.
+    // Sized here rather than on the OpenGL thread, which has other frames to render.
     const Conf::FrameInfo info = frame_->GetFrameInfo();
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(info.width) * info.height * 4);
+    pixels.resize(static_cast<std::size_t>(info.width) * info.height * 4);
     auto& manager = OglManager::GetInstance();
     if (!manager.HasTransferThread()) {
         manager.Invoke([&](const ShaderStorage&) {
             frame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
         });
-        return pixels;
+        return;
     }
     // The frame's drawing has been issued on the OpenGL thread; the transfer thread waits for it
     // to be done and reads it back, while the OpenGL thread goes on with other frames.
@@ -264,7 +279,6 @@ std::vector<uint8_t> DataVideoOGL::DownloadRGBA8() {
         throw std::runtime_error("The transfer thread has stopped");
     }
     read.get_future().get();
-    return pixels;
 }
 
 std::vector<float> DataVideoOGL::DownloadRGBAFloat() {

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,10 +21,16 @@ public:
     /// A frame of that format whose picture a task will make.
     static boost::intrusive_ptr<DataVideoOGL> Create(const Conf::ColorSpace& colorSpace, PixFmt format,
                                                      const Conf::FrameInfo& info);
+    /// Takes the pixels of an upload once they are on the GPU, so that their memory serves another
+    /// frame. Called on the OpenGL thread or a transfer thread.
+    using PixelsGiveBack = std::function<void(std::vector<uint8_t>)>;
+
     /// A frame holding these pixels (rows tightly packed, row 0 at the top), uploaded on the
-    /// OpenGL thread. Formats 2, 26 (bytes) and 207 (half floats).
+    /// OpenGL thread. Formats 2, 26 (bytes) and 207 (half floats). Without `giveBack` the pixels
+    /// are freed after the upload.
     static boost::intrusive_ptr<DataVideoOGL> Upload(const Conf::ColorSpace& colorSpace, PixFmt format,
-                                                     const Conf::FrameInfo& info, std::vector<uint8_t> pixels);
+                                                     const Conf::FrameInfo& info, std::vector<uint8_t> pixels,
+                                                     PixelsGiveBack giveBack = {});
 
     ~DataVideoOGL() override;
     DataVideoOGL(const DataVideoOGL&) = delete;
@@ -48,6 +55,8 @@ public:
     /// The picture as 8-bit RGBA, or as float RGBA, row 0 first. Blocks; rethrows a failure.
     std::vector<uint8_t> DownloadRGBA8();
     std::vector<float> DownloadRGBAFloat();
+    /// The picture as 8-bit RGBA into `pixels`, whose memory is kept when it has the frame's size.
+    void DownloadRGBA8(std::vector<uint8_t>& pixels);
 
     /// Runs the task if it has not run. OpenGL thread.
     void Complete(const ShaderStorage& storage);

@@ -52,11 +52,7 @@ OglManager::OglManager() {
 }
 
 OglManager::~OglManager() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    jobs_.Stop();
     thread_.join();
 }
 
@@ -98,17 +94,7 @@ void OglManager::Loop() {
 }
 
 void OglManager::RunJobs() {
-    for (;;) {
-        std::function<void(const ShaderStorage&)> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) {
-                break;
-            }
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
+    jobs_.Serve([this](const std::function<void(const ShaderStorage&)>& job) {
         if (storage_) {
             try {
                 job(*storage_);
@@ -116,7 +102,7 @@ void OglManager::RunJobs() {
                 LOG(ERROR) << "GL job failed: " << error.what();
             }
         }
-    }
+    });
 }
 
 bool OglManager::PostTransfer(Transfer transfer, std::function<void()> job) {
@@ -128,11 +114,7 @@ bool OglManager::PostTransfer(Transfer transfer, std::function<void()> job) {
 }
 
 void OglManager::Post(std::function<void(const ShaderStorage&)> job) {
-    {
-        const std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(job));
-    }
-    wake_.notify_all();
+    jobs_.Post(std::move(job));
 }
 
 void OglManager::DoBackgroundTask(const OglTaskPtr& task) {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "ogl/Gl.h"
+#include "ogl/JobQueue.h"
 #include "ogl/Task.h"
 
 namespace Kelpin::Ogl {
@@ -74,10 +74,10 @@ private:
     /// Runs queued jobs until the queue is empty and the manager is stopping.
     void RunJobs();
 
+    JobQueue<std::function<void(const ShaderStorage&)>> jobs_;
+    /// The context's start: whether it is ready, and why not.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void(const ShaderStorage&)>> queue_;
-    bool stopping_ = false;
     std::string contextError_;
     bool contextReady_ = false;
     int maxTextureSize_ = 0;

@@ -10,9 +10,9 @@
 namespace Kelpin::Ogl {
 
 TransferThread::TransferThread(const EglContext& share) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(startMutex_);
     thread_ = std::thread([this, &share] { Loop(share); });
-    wake_.wait(lock, [this] { return started_; });
+    started_.wait(lock, [this] { return hasStarted_; });
     if (!error_.empty()) {
         lock.unlock();
         thread_.join();
@@ -21,25 +21,16 @@ TransferThread::TransferThread(const EglContext& share) {
 }
 
 TransferThread::~TransferThread() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    jobs_.Stop();
     thread_.join();
 }
 
 void TransferThread::Post(std::function<void()> job) {
-    {
-        const std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(job));
-    }
-    wake_.notify_all();
+    jobs_.Post(std::move(job));
 }
 
 void TransferThread::Drain() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    jobs_.Drain();
 }
 
 void TransferThread::AwaitAndDelete(GLsync fence) {
@@ -62,42 +53,24 @@ void TransferThread::Loop(const EglContext& share) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
     } catch (const std::exception& error) {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(startMutex_);
         error_ = error.what();
     }
     {
-        const std::lock_guard lock(mutex_);
-        started_ = true;
+        const std::lock_guard lock(startMutex_);
+        hasStarted_ = true;
     }
-    wake_.notify_all();
+    started_.notify_all();
     if (!context) {
         return;
     }
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) {
-                break;
-            }
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-        }
+    jobs_.Serve([](const std::function<void()>& job) {
         try {
             job();
         } catch (const std::exception& error) {
             LOG(ERROR) << "Transfer failed: " << error.what();
         }
-        // The job's captures (frames among them) go before anyone waiting to drain is told.
-        job = nullptr;
-        {
-            const std::lock_guard lock(mutex_);
-            busy_ = false;
-        }
-        idle_.notify_all();
-    }
+    });
 }
 
 }  // namespace Kelpin::Ogl

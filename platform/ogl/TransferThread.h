@@ -4,13 +4,13 @@
 // in the order posted; any thread may post. Made and destroyed on the OpenGL thread.
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "ogl/Gl.h"
+#include "ogl/JobQueue.h"
 
 namespace Kelpin::Ogl {
 
@@ -37,13 +37,11 @@ public:
 private:
     void Loop(const EglContext& share);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> queue_;
-    bool stopping_ = false;
-    bool busy_ = false;
-    bool started_ = false;
+    JobQueue<std::function<void()>> jobs_;
+    /// The start: whether the thread has its context, and why not.
+    std::mutex startMutex_;
+    std::condition_variable started_;
+    bool hasStarted_ = false;
     std::string error_;
     std::thread thread_;
 };

@@ -1,6 +1,9 @@
 // The GL toolkit: how tasks fail and stay apart, Frame::Draw, the prelude's mix, shader build
-// failures and the texture pool.
+// failures, the texture pool and the buffers that frames go up and come back in.
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -424,6 +427,26 @@ TEST(TexturePool, ReusesTexturesAndCountsEveryOneBack) {
     again.reset();
     Ogl::OglManager::GetInstance().Finish();
     EXPECT_EQ(LiveTextures(), start);
+}
+
+// The host's raw frames go round in buffers: an upload hands its pixels back once they are on the
+// GPU, and a read-back fills a buffer it is given, keeping its memory.
+TEST(FrameBuffers, AnUploadGivesItsPixelsBackAndAReadBackFillsTheBufferItIsGiven) {
+    const Image picture = Pattern(kWidth, kHeight);
+    std::promise<std::vector<uint8_t>> givenBack;
+    auto frame =
+        Ogl::DataVideoOGL::Upload(Conf::ColorSpace::BT709, PixFmt::RGBA, {kWidth, kHeight, 1, 1}, picture.rgba,
+                                  [&](std::vector<uint8_t> pixels) { givenBack.set_value(std::move(pixels)); });
+    auto pixels = givenBack.get_future();
+    ASSERT_EQ(pixels.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::vector<uint8_t> buffer = pixels.get();
+    EXPECT_EQ(buffer, picture.rgba);
+
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    const uint8_t* memory = buffer.data();
+    frame->DownloadRGBA8(buffer);
+    EXPECT_EQ(buffer, picture.rgba);
+    EXPECT_EQ(buffer.data(), memory);
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
 
     // Taps two texels apart, every one on a texel centre; colour is blurred, alpha is the centre's.
-    const glm::vec2 across(2.0F / static_cast<float>(info.width), 0.0F);
-    const glm::vec2 down(0.0F, 2.0F / static_cast<float>(info.height));
-    GaussianPass(storage, kernel, across, BlurredChannels::Colour)
+    GaussianPass(storage, kernel, BlurAxis::Across, 2.0F / static_cast<float>(info.width), BlurredChannels::Colour)
         .PerPixel("tex", rgba)
         .DrawInto(*blurCache.horizontal);
-    GaussianPass(storage, kernel, down, BlurredChannels::Colour).PerPixel("tex", blurCache.horizontal).DrawInto(*dst);
+    GaussianPass(storage, kernel, BlurAxis::Down, 2.0F / static_cast<float>(info.height), BlurredChannels::Colour)
+        .PerPixel("tex", blurCache.horizontal)
+        .DrawInto(*dst);
 }
 
 }  // namespace Kelpin::Ogl

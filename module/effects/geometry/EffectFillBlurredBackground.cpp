@@ -30,12 +30,14 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
     const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
 
     // Taps one texel apart, every one on a texel centre; colour is blurred, alpha is the centre's.
-    const glm::vec2 across(1.0F / static_cast<float>(info.width), 0.0F);
-    const glm::vec2 down(0.0F, 1.0F / static_cast<float>(info.height));
     const FramePtr horizontal = rgba->AllocateIntermediate();
-    GaussianPass(storage, kernel, across, BlurredChannels::Colour).PerPixel("tex", background).DrawInto(*horizontal);
+    GaussianPass(storage, kernel, BlurAxis::Across, 1.0F / static_cast<float>(info.width), BlurredChannels::Colour)
+        .PerPixel("tex", background)
+        .DrawInto(*horizontal);
     const FramePtr blurred = rgba->AllocateIntermediate();
-    GaussianPass(storage, kernel, down, BlurredChannels::Colour).PerPixel("tex", horizontal).DrawInto(*blurred);
+    GaussianPass(storage, kernel, BlurAxis::Down, 1.0F / static_cast<float>(info.height), BlurredChannels::Colour)
+        .PerPixel("tex", horizontal)
+        .DrawInto(*blurred);
 
     Pass(storage, BuiltinProgram::Overlay)
         .PerPixel("texDst", blurred)

@@ -96,14 +96,15 @@ void EffectFixVertVideo::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     // while stretching into the output. The first pass covers the whole input, not only the
     // strips: the second one's taps and filtering reach past them and must find the blur there,
     // not what the pooled texture held before.
-    const glm::vec2 horizontal(2.0F / static_cast<float>(w), 0.0F);
-    const glm::vec2 vertical(0.0F, 2.0F / static_cast<float>(h));
+    const BlurAxis first = barsAboveAndBelow ? BlurAxis::Down : BlurAxis::Across;
+    const BlurAxis second = barsAboveAndBelow ? BlurAxis::Across : BlurAxis::Down;
+    const auto spacing = [w, h](BlurAxis axis) { return 2.0F / static_cast<float>(axis == BlurAxis::Across ? w : h); };
     const FramePtr tmp = rgba->AllocateIntermediate();
     // Taps two texels apart; all four channels are blurred, so translucent edges stay soft.
-    GaussianPass(storage, kernel, barsAboveAndBelow ? vertical : horizontal, BlurredChannels::ColourAndAlpha)
+    GaussianPass(storage, kernel, first, spacing(first), BlurredChannels::ColourAndAlpha)
         .Sampled("tex", rgba)
         .DrawInto(*tmp);
-    GaussianPass(storage, kernel, barsAboveAndBelow ? horizontal : vertical, BlurredChannels::ColourAndAlpha)
+    GaussianPass(storage, kernel, second, spacing(second), BlurredChannels::ColourAndAlpha)
         .Sampled("tex", tmp)
         .DrawInto(*dst, *meshes.bandMesh);
 
