@@ -207,6 +207,10 @@ void ShaderProgram::Uniform(std::string_view uniform, const glm::mat4& value, bo
 void ShaderProgram::Uniform(std::string_view uniform, const std::vector<float>& values) const {
     glProgramUniform1fv(id_, Location(uniform), static_cast<GLsizei>(values.size()), values.data());
 }
+void ShaderProgram::Uniform(std::string_view uniform, const std::vector<glm::vec4>& values) const {
+    glProgramUniform4fv(id_, Location(uniform), static_cast<GLsizei>(values.size()),
+                        values.empty() ? nullptr : glm::value_ptr(values.front()));
+}
 void ShaderProgram::Uniform(std::string_view uniform, const Proc::ColorF& value) const {
     glProgramUniform4f(id_, Location(uniform), value.r, value.g, value.b, value.a);
 }

@@ -88,6 +88,7 @@ public:
     void Uniform(std::string_view uniform, const glm::mat3& value, bool transpose = false) const;
     void Uniform(std::string_view uniform, const glm::mat4& value, bool transpose = false) const;
     void Uniform(std::string_view uniform, const std::vector<float>& values) const;
+    void Uniform(std::string_view uniform, const std::vector<glm::vec4>& values) const;
     void Uniform(std::string_view uniform, const Proc::ColorF& value) const;
 
 private:

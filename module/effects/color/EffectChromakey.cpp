@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "effects/color/KeyEffects.h"
 #include "effects/color/KeyGeometry.h"
 #include "framework/Pass.h"
@@ -15,12 +17,8 @@ const ShaderSourceKeeper program{"ChromaKeyYUV", VShader::Id::FullFrame,
                                      return std::string(kKeyConeGlsl) + R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
-uniform float tg_fi;
-uniform float noiseLevel;
-
-vec4 yuvaAt(vec2 pixel, vec2 size) {
-    return kelpin_RGBA2YUVA_(texture2D(tex, (pixel + 0.5) / size));
-}
+// The cast taken out per unit of depth inside the cone: (1 - castKeep) (tg_fi, ortU).
+uniform vec3 castShift;
 
 void main() {
     vec4 rgb = texture2D(tex, TexCoord0);
@@ -28,13 +26,11 @@ void main() {
         gl_FragColor = vec4(0.0);
         return;
     }
-    vec2 size = vec2(textureSize(tex, 0));
-    vec2 pixel = floor(TexCoord0 * size);
-    vec4 sum = kelpin_RGBA2YUVA_(rgb);
-    sum += yuvaAt(pixel + vec2(1.0, 0.0), size);
-    sum += yuvaAt(pixel + vec2(1.0, 1.0), size);
-    sum += yuvaAt(pixel + vec2(0.0, 1.0), size);
-    vec4 src = kelpin_ClampSDR_(sum * 0.25);
+    // The conversion is affine, so the mean's Y'UV is the mean of the four Y'UVs.
+    vec4 sum = rgb + textureOffset(tex, TexCoord0, ivec2(1, 0));
+    sum += textureOffset(tex, TexCoord0, ivec2(1, 1));
+    sum += textureOffset(tex, TexCoord0, ivec2(0, 1));
+    vec4 src = kelpin_ClampSDR_(kelpin_RGBA2YUVA_(sum * 0.25));
 
     vec2 uv = src.yz - 0.5;
     float along = dot(uv, ortU);
@@ -49,7 +45,7 @@ void main() {
         return;
     }
     float inside = along - across * ctg_alpha;
-    vec4 cleaned = kelpin_ClampSDR_(vec4(src.xyz, 1.0) - noiseLevel * inside * vec4(tg_fi, ortU, 0.0));
+    vec3 cleaned = kelpin_ClampSDR_(src.xyz - inside * castShift);
     float alpha = rgb.a;
     if (hiper >= lBound) {
         // On a zero-width edge the pixel is keyed.
@@ -86,10 +82,10 @@ void EffectChromakey::Processing(FramePtr& dst, DataVideoPtr& src, double time, 
         DrawCopy(*dst, *src->FrameData(), storage);
         return;
     }
+    const float tgFi = std::min(geometry->luma / geometry->chroma, kMaxLumaRatio);
+    const auto noiseLevel = static_cast<float>(1.0 - settings.castKeep);
     Pass pass(storage, program);
-    pass.PerPixel("tex", src)
-        .Uniform("tg_fi", std::min(geometry->luma / geometry->chroma, kMaxLumaRatio))
-        .Uniform("noiseLevel", static_cast<float>(1.0 - settings.castKeep));
+    pass.PerPixel("tex", src).Uniform("castShift", noiseLevel * glm::vec3(tgFi, geometry->ortU));
     SetKeyCone(pass, *geometry, settings.lowerBound, settings.upperBound).DrawInto(*dst);
 }
 

@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,13 +20,14 @@ uniform sampler2D tex;
 uniform sampler2D lut;
 uniform int lutSize;
 uniform float intensity;
+// The table's rows are a power of two wide: the row of an entry is its index shifted right by
+// rowShift, its place in the row the index masked by rowMask.
+uniform int rowShift;
+uniform int rowMask;
 
 vec3 transformLUT(int r, int g, int b) {
-    ivec2 size = textureSize(lut, 0);
     int index = r + lutSize * g + lutSize * lutSize * b;
-    int y = index / size.x;
-    int x = index - y * size.x;
-    return texture2D(lut, (vec2(x, y) + 0.5) / vec2(size)).rgb;
+    return texelFetch(lut, ivec2(index & rowMask, index >> rowShift), 0).rgb;
 }
 )glsl";
 
@@ -121,6 +123,7 @@ int PowerOfTwoAbove(double value) {
 struct EffectLUTOGLCache final : OglCache {
     TexturePtr texture;
     uint32_t lutSize = 0;
+    int rowShift = 0;
     std::weak_ptr<const Proc::LUT::LUTTable> uploaded;
 
     void Upload(const Proc::LUTTablePtr& table) {
@@ -138,6 +141,7 @@ struct EffectLUTOGLCache final : OglCache {
         texture = Texture::Create(width, height, GL_RGBA32F);
         texture->Upload(GL_RGB, GL_FLOAT, texels.data());
         lutSize = table->size;
+        rowShift = std::countr_zero(static_cast<unsigned>(width));
         uploaded = table;
     }
 };
@@ -162,7 +166,9 @@ void EffectLUT::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, do
     pass.PerPixel("tex", src)
         .Uniform("lut", kTableUnit)
         .Uniform("lutSize", static_cast<int>(lut.lutSize))
-        .Uniform("intensity", settings.intensity);
+        .Uniform("intensity", settings.intensity)
+        .Uniform("rowShift", lut.rowShift)
+        .Uniform("rowMask", (1 << lut.rowShift) - 1);
     // Bound after the input is converted, which may draw with other units.
     lut.texture->Tweak(Texture::Params::Nearest());
     lut.texture->Use(kTableUnit);

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,20 +10,19 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// The tables are read at the chroma levels' texel centres, and between levels linearly.
+// The tables are read at the chroma levels' texel centres, and between levels linearly; both lie
+// in one texture, U's in red and V's in green, so that one read gives both.
 const ShaderSourceKeeper program{"EffectSaturationUV", VShader::Id::FullFrame, std::string(kVideoYuvFunctions) + R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
-uniform sampler2D tableU;
-uniform sampler2D tableV;
+uniform sampler2D tables;
 uniform bool keepAlpha;
 
 void main() {
     vec4 yuva = texture2D(tex, TexCoord0);
     vec2 chroma = (yuva.yz * 510.0 + 1.0) / 512.0;
-    float u = texture2D(tableU, chroma).r;
-    float v = texture2D(tableV, chroma).r;
-    vec4 color = videoRgba(vec4(yuva.x, u, v, yuva.a));
+    vec2 mapped = texture2D(tables, chroma).rg;
+    vec4 color = videoRgba(vec4(yuva.x, mapped, yuva.a));
     gl_FragColor = vec4(color.rgb, keepAlpha ? color.a : 1.0);
 }
 )glsl",
@@ -31,10 +31,15 @@ void main() {
 constexpr int kUComponent = 1;
 constexpr int kVComponent = 2;
 
-TexturePtr TableTexture(const std::vector<uint8_t>& table) {
+TexturePtr TablesTexture(const std::vector<uint8_t>& tableU, const std::vector<uint8_t>& tableV) {
     const auto side = static_cast<int>(Proc::kHistogramLevels);
-    TexturePtr texture = Texture::Create(side, side, GL_R8);
-    texture->Upload(GL_RED, GL_UNSIGNED_BYTE, table.data());
+    std::vector<uint8_t> pairs(tableU.size() * 2);
+    for (std::size_t i = 0; i < tableU.size(); ++i) {
+        pairs[2 * i] = tableU[i];
+        pairs[2 * i + 1] = tableV[i];
+    }
+    TexturePtr texture = Texture::Create(side, side, GL_RG8);
+    texture->Upload(GL_RG, GL_UNSIGNED_BYTE, pairs.data());
     return texture;
 }
 
@@ -56,16 +61,13 @@ void EffectSaturation::Processing(FramePtr& dst, DataVideoPtr& src, double /*tim
     std::vector<uint8_t> tableU(entries, 0);
     std::vector<uint8_t> tableV(entries, 0);
     Proc::PrepareUVTransTables(saturation, tableU.data(), tableV.data());
-    const TexturePtr textureU = TableTexture(tableU);
-    const TexturePtr textureV = TableTexture(tableV);
+    const TexturePtr tables = TablesTexture(tableU, tableV);
     Pass pass(storage, program);
     pass.PerPixel("tex", yuva)
         .Uniform("lumaWeights", LumaWeights(yuva->GetColorSpace().matrix))
         .Uniform("keepAlpha", keepAlpha)
-        .Uniform("tableU", 1)
-        .Uniform("tableV", 2);
-    textureU->Use(1);
-    textureV->Use(2);
+        .Uniform("tables", 1);
+    tables->Use(1);
     pass.DrawInto(*dst);
 }
 

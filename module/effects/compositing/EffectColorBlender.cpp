@@ -1,12 +1,16 @@
 #include "effects/compositing/EffectColorBlender.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "effects/compositing/BlendPlacement.h"
 #include "effects/compositing/BlendShaders.h"
 #include "framework/EffectWrapper.h"
 #include "framework/Errors.h"
 #include "ogl/DataVideoOGL.h"
+#include "ogl/EnableState.h"
 #include "ogl/ShaderStorage.h"
 #include "settings/framework/FrameworkSettings.h"
 
@@ -23,6 +27,29 @@ constexpr Proc::ColorF kOutsideColor{1, 0, 0, 1};
 void ClearTo(const Proc::ColorF& color) {
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+/// The rectangles (x, y, width, height) of the destination above, below, left and right of the
+/// given one, leaving out those of no area.
+std::vector<std::array<GLint, 4>> StripsAround(const Conf::FrameInfo& info, GLint x, GLint y, GLsizei width,
+                                               GLsizei height) {
+    const auto frameWidth = static_cast<GLint>(info.width);
+    const auto frameHeight = static_cast<GLint>(info.height);
+    const GLint right = std::clamp(x + width, 0, frameWidth);
+    const GLint top = std::clamp(y + height, 0, frameHeight);
+    const GLint left = std::clamp(x, 0, frameWidth);
+    const GLint bottom = std::clamp(y, 0, frameHeight);
+    const std::array<std::array<GLint, 4>, 4> strips{{{0, 0, frameWidth, bottom},
+                                                      {0, top, frameWidth, frameHeight - top},
+                                                      {0, bottom, left, top - bottom},
+                                                      {right, bottom, frameWidth - right, top - bottom}}};
+    std::vector<std::array<GLint, 4>> kept;
+    for (const auto& strip : strips) {
+        if (strip[2] > 0 && strip[3] > 0) {
+            kept.push_back(strip);
+        }
+    }
+    return kept;
 }
 
 /// Draws one blend of a top over a bottom picture, or over the settings' colour in colour mode.
@@ -50,13 +77,22 @@ public:
             ClearTo(kOutsideColor);
             return;
         }
-        if (!place.CoversDestination()) {
-            if (bottomFrame) {
-                bottomFrame->Draw(storage.Quad(), storage);
-            } else if (colorMode_) {
-                ClearTo(color_);
+        const GLint viewX = static_cast<GLint>(place.x0 / info.aspectNumerator);
+        const GLint viewY = static_cast<GLint>(place.y0 / info.aspectDenominator);
+        const auto viewWidth = static_cast<GLsizei>(place.width / info.aspectNumerator);
+        const auto viewHeight = static_cast<GLsizei>(place.height / info.aspectDenominator);
+        if (!place.CoversDestination() && (bottomFrame || colorMode_)) {
+            // Only the strips round the top keep the bottom: the blend draws over the rest.
+            const EnableState scissor(GL_SCISSOR_TEST);
+            for (const auto& strip : StripsAround(info, viewX, viewY, viewWidth, viewHeight)) {
+                glScissor(strip[0], strip[1], strip[2], strip[3]);
+                if (bottomFrame) {
+                    bottomFrame->GetFirstTexture().Tweak(Texture::Params::Nearest());
+                    bottomFrame->Draw(storage.Quad(), storage);
+                } else {
+                    ClearTo(color_);
+                }
             }
-            glFlush();
         }
 
         ShaderProgram& program = storage.MakeShader(Program());
@@ -76,10 +112,7 @@ public:
         topFrame->GetFirstTexture().Use(1);
         program.Uniform("intensity", settings_->intensity);
 
-        glViewport(static_cast<GLint>(place.x0 / info.aspectNumerator),
-                   static_cast<GLint>(place.y0 / info.aspectDenominator),
-                   static_cast<GLsizei>(place.width / info.aspectNumerator),
-                   static_cast<GLsizei>(place.height / info.aspectDenominator));
+        glViewport(viewX, viewY, viewWidth, viewHeight);
         const Quad mesh(TopQuad(place), GL_STREAM_DRAW);
         mesh.Activate();
         mesh.Draw(program);

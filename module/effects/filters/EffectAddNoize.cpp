@@ -1,33 +1,42 @@
+#include <algorithm>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "effects/filters/FilterEffects.h"
 #include "framework/Pass.h"
 #include "framework/RandomSeeds.h"
-#include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
 namespace {
 
-// Uniform noise in 0..1, the same in every channel unless `colour`; blended over the picture.
-const ShaderSourceKeeper program{"EffectAddNoize", VShader::Id::FullFrame,
-                                 [] {
-                                     return std::string(kRandomChannelsGlsl) + R"glsl(
+// Uniform noise in 0..1, the same in every channel unless coloured. The picture's alpha stays; its
+// colour moves toward the noise by the level, in the one draw that reads the picture.
+std::string NoiseShader(bool colour) {
+    return std::string(kRandomChannelsGlsl) + fmt::format(R"glsl(
 varying vec2 TexCoord0;
-uniform int colour;
+uniform sampler2D tex;
+uniform float noiseLevel;
 
-void main() {
-    float red = RandomChannel(0, TexCoord0);
-    float green = red;
-    float blue = red;
-    if (colour != 0) {
-        green = RandomChannel(1, TexCoord0);
-        blue = RandomChannel(2, TexCoord0);
-    }
-    gl_FragColor = vec4(red, green, blue, 0.0);
+const bool kColour = {};
+
+void main() {{
+    vec4 picture = texture2D(tex, TexCoord0);
+    vec3 noise = vec3(RandomChannel(0, TexCoord0));
+    if (kColour) {{
+        noise.g = RandomChannel(1, TexCoord0);
+        noise.b = RandomChannel(2, TexCoord0);
+    }}
+    gl_FragColor = vec4(mix(picture.rgb, noise, noiseLevel), picture.a);
+}}
+)glsl",
+                                                          colour);
 }
-)glsl";
-                                 },
-                                 "EffectAddNoize"};
+
+const ShaderSourceKeeper greyProgram{"EffectAddNoize", VShader::Id::FullFrame, [] { return NoiseShader(false); },
+                                     "EffectAddNoize"};
+const ShaderSourceKeeper colourProgram{"EffectAddNoize_Colour", VShader::Id::FullFrame,
+                                       [] { return NoiseShader(true); }, "EffectAddNoize"};
 
 }  // namespace
 
@@ -37,16 +46,11 @@ EffectAddNoize::~EffectAddNoize() = default;
 void EffectAddNoize::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
                                 const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
-    Pass(storage, BuiltinProgram::Copy).PerPixel("tex", src->FrameData()).DrawInto(*dst);
-
-    Pass noise(storage, program);
-    noise.Uniform("colour", settings.colourNoise ? 1 : 0).Uniform("seeds", DrawSeeds());
-    // The picture's alpha stays; its colour moves toward the noise by the level.
-    const EnableState blend(GL_BLEND);
-    glBlendColor(0, 0, 0, static_cast<float>(settings.noiseLevel));
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ZERO, GL_ONE);
-    noise.DrawInto(*dst);
+    Pass(storage, settings.colourNoise ? colourProgram : greyProgram)
+        .PerPixel("tex", src)
+        .Uniform("noiseLevel", std::clamp(static_cast<float>(settings.noiseLevel), 0.0F, 1.0F))
+        .Uniform("seeds", DrawSeeds())
+        .DrawInto(*dst);
 }
 
 }  // namespace Kelpin::Ogl

@@ -16,9 +16,14 @@ const ShaderSourceKeeper program{"GlitchMpeg", VShader::Id::FullFrame, R"glsl(
 precision highp float;
 uniform sampler2D tex;
 uniform sampler2D noise_tex;
-uniform float intensity;
-uniform float time;
-uniform vec2 resolution;
+// 1 / the frame's size in pixels.
+uniform vec2 pixelSize;
+// What depends on the time alone: the noise's offset for this frame, floor(time (1234, 3543)) / 64,
+// and the thresholds of the blocks and lines, fract(time 1236.0453)^2 0.2 intensity and
+// fract(time 2236.0453)^3 0.7 intensity.
+uniform vec2 noiseOffset;
+uniform float blockThresh;
+uniform float lineThresh;
 uniform int glitchAllBlocks;
 uniform int grayAllBlocks;
 uniform int interleaveAllLines;
@@ -28,13 +33,9 @@ const float kNoiseSize = 64.0;
 
 void main() {
     vec2 pixel = gl_FragCoord.xy;
-    vec2 uv = pixel / resolution;
+    vec2 uv = pixel * pixelSize;
     vec2 block = floor(pixel / kBlockSize);
-    vec2 noiseCoord = block / kNoiseSize + floor(time * vec2(1234.0, 3543.0)) / kNoiseSize;
-    float blockPhase = fract(time * 1236.0453);
-    float linePhase = fract(time * 2236.0453);
-    float blockThresh = blockPhase * blockPhase * 0.2 * intensity;
-    float lineThresh = linePhase * linePhase * linePhase * 0.7 * intensity;
+    vec2 noiseCoord = block / kNoiseSize + noiseOffset;
     vec4 blockNoise = texture2D(noise_tex, noiseCoord);
     vec4 lineNoise = texture2D(noise_tex, vec2(noiseCoord.y, 0.0));
 
@@ -47,7 +48,8 @@ void main() {
         uvG = uv + 0.2 * displacement;
         uvB = uv + 0.125 * displacement;
     }
-    vec4 color = texture2D(tex, uv);
+    // The frame is drawn at the input's size, so the undisplaced read is the pixel itself.
+    vec4 color = texelFetch(tex, ivec2(pixel), 0);
     color.r = texture2D(tex, uvR).r;
     color.g = texture2D(tex, uvG).g;
     color.b = texture2D(tex, uvB).b;
@@ -70,6 +72,13 @@ void main() {
 
 const ioPath noisePath{"resources/openglEffects/rgba-noise-64x64"};
 constexpr int kNoiseSide = 64;
+// How fast the noise moves and the thresholds cycle, and the largest shares of glitched blocks
+// and lines.
+const glm::vec2 kNoiseRates{1234.0F, 3543.0F};
+constexpr float kBlockRate = 1236.0453F;
+constexpr float kLineRate = 2236.0453F;
+constexpr float kBlockShare = 0.2F;
+constexpr float kLineShare = 0.7F;
 constexpr std::size_t kNoiseBytes = static_cast<std::size_t>(kNoiseSide) * kNoiseSide * 4;
 
 /// The noise texture, read from the resource file on the first frame of each cache.
@@ -111,6 +120,10 @@ void EffectGlitchMpeg::Processing(FramePtr& dst, DataVideoPtr& src, double time,
     glitchCache.Init();
     const auto [glitchAll, grayAll, interleaveAll] = settings.GetPrivateParameters();
     const Conf::FrameInfo& info = src->GetFrameInfo();
+    const auto singleTime = static_cast<float>(time);
+    const float intensity = std::sqrt(std::max(settings.intensity, 0.0F));
+    const float blockPhase = glm::fract(singleTime * kBlockRate);
+    const float linePhase = glm::fract(singleTime * kLineRate);
 
     // Displaced samples near the borders fall outside the frame and are mirrored back. The
     // input may be read again later in the same task, so its own sampling is put back after.
@@ -121,9 +134,10 @@ void EffectGlitchMpeg::Processing(FramePtr& dst, DataVideoPtr& src, double time,
     Pass(storage, program)
         .Sampled("tex", rgba)
         .Sampled("noise_tex", glitchCache.Noise())
-        .Uniform("intensity", std::sqrt(std::max(settings.intensity, 0.0F)))
-        .Uniform("time", time)
-        .Uniform("resolution", glm::vec2(info.width, info.height))
+        .Uniform("pixelSize", 1.0F / glm::vec2(info.width, info.height))
+        .Uniform("noiseOffset", glm::floor(singleTime * kNoiseRates) / static_cast<float>(kNoiseSide))
+        .Uniform("blockThresh", blockPhase * blockPhase * kBlockShare * intensity)
+        .Uniform("lineThresh", linePhase * linePhase * linePhase * kLineShare * intensity)
         .Uniform("glitchAllBlocks", glitchAll ? 1 : 0)
         .Uniform("grayAllBlocks", grayAll ? 1 : 0)
         .Uniform("interleaveAllLines", interleaveAll ? 1 : 0)
