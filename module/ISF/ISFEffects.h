@@ -91,6 +91,8 @@ public:
 
 private:
     std::shared_ptr<const ShaderSources> sources_;
+    // The program reads its two pictures only at its own pixel.
+    bool wholeTexels_ = false;
 };
 
 }  // namespace Kelpin::Ogl

@@ -1,5 +1,8 @@
 #include "ISF/TemplateShader.h"
 
+#include <iterator>
+#include <regex>
+
 #include <glog/logging.h>
 #include <glm/glm.hpp>
 
@@ -18,6 +21,27 @@ std::shared_ptr<const ShaderSources> MakeTemplateSources(const std::string& pref
                                                          const std::string& sourceFile) {
     return std::make_shared<const ShaderSources>(ShaderSources{
         prefix + std::to_string(ISF::HashText(text)), VShader::Id::FullFrame, [text] { return text; }, sourceFile});
+}
+
+bool ReadsOnlyWholeTexels(const std::string& text) {
+    static const std::regex macro(R"(#\s*define)");
+    static const std::regex lookup(R"(\b(texture|shadow)\w*)");
+    static const std::regex wholeTexel(R"(\btexture2D\s*\(\s*\w+\s*,\s*TexCoord0\s*\))");
+    // A word before the name declares it, but for a returned value.
+    static const std::regex declaration(R"(\b(\w+)\s+TexCoord0\b)");
+    static const std::regex varying(R"(\bvarying\s+vec2\s+TexCoord0\b)");
+    if (std::regex_search(text, macro)) {
+        return false;
+    }
+    const auto count = [&text](const std::regex& pattern) {
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
+    };
+    std::ptrdiff_t declarations = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), declaration); match != std::sregex_iterator();
+         ++match) {
+        declarations += (*match)[1] != "return" ? 1 : 0;
+    }
+    return count(lookup) == count(wholeTexel) && declarations == 1 && count(varying) == 1;
 }
 
 void TemplateAuxCache::Init(const Proc::ImagePtr& image) {

@@ -18,6 +18,11 @@ namespace Kelpin::Ogl {
 std::shared_ptr<const ShaderSources> MakeTemplateSources(const std::string& prefix, const std::string& text,
                                                          const std::string& sourceFile);
 
+/// Whether a template program reads its pictures only at its own pixel, so that they may be
+/// sampled with nearest filtering: every look-up is `texture2D(sampler, TexCoord0)`, TexCoord0 is
+/// declared once, as the varying, and no macro could hide another look-up. Any thread.
+bool ReadsOnlyWholeTexels(const std::string& text);
+
 /// Keeps the texture of the auxiliary picture it was last given; holds that picture, so that a
 /// new picture is never taken for the old one.
 class TemplateAuxCache final : public OglCache {

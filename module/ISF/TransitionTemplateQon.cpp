@@ -3,12 +3,14 @@
 #include "ISF/ISFEffects.h"
 #include "ISF/TemplateShader.h"
 #include "framework/Errors.h"
+#include "framework/Pass.h"
 
 namespace Kelpin::Ogl {
 
 TransitionTemplateQon::TransitionTemplateQon() {
     if (!MutableSettings().IsEmpty()) {
         sources_ = MakeTemplateSources("TransitionTemplateQon_", MutableSettings().shader, "TransitionTemplateQon");
+        wholeTexels_ = ReadsOnlyWholeTexels(MutableSettings().shader);
     }
 }
 
@@ -19,6 +21,7 @@ void TransitionTemplateQon::SetSettings(const Proc::Settings& settings) {
     // Without a shader there is nothing to build, and a frame says so.
     sources_ =
         same.IsEmpty() ? nullptr : MakeTemplateSources("TransitionTemplateQon_", same.shader, "TransitionTemplateQon");
+    wholeTexels_ = !same.IsEmpty() && ReadsOnlyWholeTexels(same.shader);
 }
 
 OglCache* TransitionTemplateQon::CreateCache() {
@@ -29,9 +32,11 @@ void TransitionTemplateQon::Processing(FramePtr& dst, DataVideoPtr& first, DataV
                                        double progress, const ShaderStorage& storage, OglCache* cache) {
     std::shared_ptr<const ShaderSources> sources;
     Proc::SettingsTransitionTemplateQon settings;
+    bool wholeTexels = false;
     {
         const std::lock_guard lock(SettingsMutex());
         sources = sources_;
+        wholeTexels = wholeTexels_;
         settings = MutableSettings();
     }
     if (!sources) {
@@ -43,6 +48,10 @@ void TransitionTemplateQon::Processing(FramePtr& dst, DataVideoPtr& first, DataV
     const FramePtr a = first->FrameData()->ConvertToRGBA(storage);
     const FramePtr b = second->FrameData()->ConvertToRGBA(storage);
     storage.FBO().Attach(dst->GetFirstTexture());
+    if (wholeTexels) {
+        SampleWholeTexels(a->GetFirstTexture(), dst->GetFirstTexture());
+        SampleWholeTexels(b->GetFirstTexture(), dst->GetFirstTexture());
+    }
     ShaderProgram& program = storage.MakeShader(*sources);
     program.Use();
     program.Uniform("tex0", 0);

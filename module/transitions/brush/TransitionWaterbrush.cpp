@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <numbers>
+#include <vector>
 
 #include "framework/Pass.h"
 #include "transitions/brush/BrushEffects.h"
@@ -9,9 +10,10 @@ namespace Kelpin::Ogl {
 namespace {
 
 // p is the pixel in rotated pixel space; the brush table holds, for every rotated column, the
-// stroke's two ends, the path length from which the brush's reach at p is counted and the way it
-// counts, and the paint density. The sampled column moves sideways with the distance from the
-// stroke ends, most in the middle of a stroke, so that the stroke edges curve.
+// stroke's two ends, the path length from which the brush's reach at p is counted, and the way it
+// counts (its sign) times 1 plus the paint density, in one texel. The sampled column moves
+// sideways with the distance from the stroke ends, most in the middle of a stroke, so that the
+// stroke edges curve.
 const ShaderSourceKeeper program{"TransitionWaterbrush", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex1;
@@ -24,30 +26,22 @@ uniform float t;
 uniform float t_fade;
 uniform float local_step;
 
-const float lowerEndRow = 0.1;
-const float upperEndRow = 0.3;
-const float pathStartRow = 0.5;
-const float pathSignRow = 0.7;
-const float densityRow = 0.9;
-
-float BrushTable(float column, float row) {
-    return texture2D(rectex, vec2(column, row)).r;
-}
+const float strokeRow = 0.5;
 
 void main() {
     vec2 p = rot_mat * TexCoord0;
     float straightColumn = (p.x + rectex_offset) * local_step;
-    float straightLower = BrushTable(straightColumn, lowerEndRow);
-    float straightUpper = BrushTable(straightColumn, upperEndRow);
-    float bend = (straightUpper - p.y) * (p.y - straightLower);
+    vec4 straight = texture2D(rectex, vec2(straightColumn, strokeRow));
+    float bend = (straight.g - p.y) * (p.y - straight.r);
     float column = (p.x + rectex_offset + arc_factor * bend) * local_step;
-    float lower = BrushTable(column, lowerEndRow);
-    float upper = BrushTable(column, upperEndRow);
-    float pathStart = BrushTable(column, pathStartRow);
-    float pathSign = BrushTable(column, pathSignRow);
+    vec4 stroke = texture2D(rectex, vec2(column, strokeRow));
+    float lower = stroke.r;
+    float upper = stroke.g;
+    float pathStart = stroke.b;
+    float pathSign = sign(stroke.a);
+    float density = abs(stroke.a) - 1.0;
     float weight = t_fade;
     if (p.y > lower && p.y < upper && t > pathStart + pathSign * p.y) {
-        float density = BrushTable(column, densityRow);
         weight = density * (1.0 - t_fade) + t_fade;
     }
     gl_FragColor = kelpin_mixRGBA_(texture2D(tex1, TexCoord0), texture2D(tex2, TexCoord0), weight);
@@ -95,9 +89,21 @@ namespace {
 
 void BuildBrushTexture(TransitionWaterbrush::CacheImpl& cache, uint32_t width, uint32_t height, double angle,
                        uint32_t strokes, double margin, double roughness) {
-    BrushLayout layout = LayOutBrush(width, height, angle, strokes, margin, roughness);
-    TexturePtr brush = Texture::Create(static_cast<int>(layout.columns), kBrushRows, GL_R32F);
-    brush->Upload(GL_RED, GL_FLOAT, layout.table.data());
+    const BrushLayout layout = LayOutBrush(width, height, angle, strokes, margin, roughness);
+    // The program reads what a column's stroke needs in one texel rather than one a row. The
+    // density lies within 0..1, so that 1 plus it keeps the sign of the way the path counts.
+    const std::size_t n = layout.columns;
+    const auto at = [&layout, n](BrushRow row, std::size_t column) {
+        return layout.table[static_cast<std::size_t>(row) * n + column];
+    };
+    std::vector<float> packed;
+    packed.reserve(4 * n);
+    for (std::size_t column = 0; column < n; ++column) {
+        packed.insert(packed.end(), {at(kStrokeLower, column), at(kStrokeUpper, column), at(kPathStart, column),
+                                     at(kPathSign, column) * (1 + at(kPaintDensity, column))});
+    }
+    TexturePtr brush = Texture::Create(static_cast<int>(n), 1, GL_RGBA32F);
+    brush->Upload(GL_RGBA, GL_FLOAT, packed.data());
     cache.width = width;
     cache.height = height;
     cache.n = layout.columns;

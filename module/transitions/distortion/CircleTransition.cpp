@@ -17,6 +17,12 @@ CircleOrigin MakeCircleOrigin(const glm::vec2& point, int width, int height) {
 void DrawCircleTransition(const ShaderSourceKeeper& circleProgram, const CircleOrigin& origin, FramePtr& dst,
                           const DataVideoPtr& first, const DataVideoPtr& second, double progress,
                           const ShaderStorage& storage) {
+    DrawCircleTransition(circleProgram, origin, dst, first, second, progress, storage, storage.Quad());
+}
+
+void DrawCircleTransition(const ShaderSourceKeeper& circleProgram, const CircleOrigin& origin, FramePtr& dst,
+                          const DataVideoPtr& first, const DataVideoPtr& second, double progress,
+                          const ShaderStorage& storage, const Quad& mesh) {
     Pass(storage, circleProgram)
         .Sampled("tex_top", first)
         .PerPixel("tex_bot", second)
@@ -24,7 +30,7 @@ void DrawCircleTransition(const ShaderSourceKeeper& circleProgram, const CircleO
         .Uniform("aspect", origin.aspect)
         .Uniform("t", static_cast<float>(progress))
         .Uniform("biggest_side", origin.biggestSide)
-        .DrawInto(*dst);
+        .DrawInto(*dst, mesh);
 }
 
 }  // namespace Kelpin::Ogl

@@ -48,9 +48,13 @@ uniform float t;
 uniform float biggest_side;
 )glsl";
 
-/// Draws the lens or the spiral program from `origin` at `progress`. OpenGL thread.
+/// Draws the lens or the spiral program from `origin` at `progress`, over the whole frame or over
+/// `mesh`. OpenGL thread.
 void DrawCircleTransition(const ShaderSourceKeeper& program, const CircleOrigin& origin, FramePtr& dst,
                           const DataVideoPtr& first, const DataVideoPtr& second, double progress,
                           const ShaderStorage& storage);
+void DrawCircleTransition(const ShaderSourceKeeper& program, const CircleOrigin& origin, FramePtr& dst,
+                          const DataVideoPtr& first, const DataVideoPtr& second, double progress,
+                          const ShaderStorage& storage, const Quad& mesh);
 
 }  // namespace Kelpin::Ogl

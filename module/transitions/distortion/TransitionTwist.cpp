@@ -1,6 +1,7 @@
 #include <string>
 
 #include "framework/Pass.h"
+#include "ogl/Mesh.h"
 #include "transitions/distortion/DistortionTransitions.h"
 
 namespace Kelpin::Ogl {
@@ -8,20 +9,19 @@ namespace {
 
 // What every twist program declares. The twist front lies where x = 0; there the picture is
 // squeezed to nothing and leaves transparent black, which is also what shows beside the squeezed
-// picture elsewhere. m darkens a thin chamfer along the edges of the deformed picture.
+// picture elsewhere. m darkens a thin chamfer along the edges of the deformed picture. Each side of
+// the front is drawn on its own with its own picture as `tex`, so that a pixel reads one picture.
 const char* const kTwistCommon = R"glsl(
 varying vec2 TexCoord0;
-uniform sampler2D tex1;
-uniform sampler2D tex2;
+uniform sampler2D tex;
 uniform float transition;
 uniform float rAspect;
 
 const float M_PI_2 = 3.1416 / 2.0;
 const float MIN_SQUEEZE = 1e-4;
 
-vec4 Chamfered(vec2 coord, float x, float m) {
-    vec4 color = x < 0.0 ? texture2D(tex2, coord) : texture2D(tex1, coord);
-    return color * vec4(m, m, m, 1.0);
+vec4 Chamfered(vec2 coord, float m) {
+    return texture2D(tex, coord) * vec4(m, m, m, 1.0);
 }
 )glsl";
 
@@ -45,7 +45,7 @@ void main() {
     float f = min(1.0, length((TexCoord0 - coord) * vec2(rAspect, 1.0)) * R_CHAMFER);
     float e = min(coord.ACROSS, 1.0 - coord.ACROSS) * ACROSS_SCALE;
     float m = 1.0 - (1.0 - min(1.0, e * R_CHAMFER * abs(x))) * f;
-    gl_FragColor = Chamfered(coord, x, m);
+    gl_FragColor = Chamfered(coord, m);
 }
 )glsl";
 }
@@ -78,7 +78,7 @@ void main() {
     float f = min(1.0, distance(TexCoord0, coord) * R_CHAMFER);
     float e = min(min(coord.x, 1.0 - coord.x) * rAspect, min(coord.y, 1.0 - coord.y));
     float m = 1.0 - (1.0 - min(1.0, e * R_CHAMFER * abs(x) * (1.0 + f))) * f;
-    gl_FragColor = Chamfered(coord, x, m);
+    gl_FragColor = Chamfered(coord, m);
 }
 )glsl";
 }
@@ -97,37 +97,65 @@ const ShaderSourceKeeper antiDiagonalProgram{"TransitionTwistDiag2", VShader::Id
                                              },
                                              "TransitionTwist"};
 
-/// Which program, which picture on unit 0 and how `transition` sweeps, for each type.
+/// Which program, which picture lies ahead of the front and how `transition` sweeps, for each
+/// type; `along` and `alongOffset` give the program's ALONG as along . (u, v) + alongOffset.
 struct TwistSweep {
     const ShaderSourceKeeper* program;
     bool incomingFirst;
     float span;
+    glm::vec2 along;
+    float alongOffset;
 };
 
 TwistSweep SweepOf(Proc::SettingsTransitionTwist::Type type) {
     using Type = Proc::SettingsTransitionTwist::Type;
     constexpr float kStraight = 3;
     constexpr float kDiagonal = 4;
+    const glm::vec2 alongX(1, 0);
+    const glm::vec2 alongY(0, 1);
+    const glm::vec2 alongDiagonal(1, 1);
+    const glm::vec2 alongAntiDiagonal(1, -1);
     switch (type) {
         case Type::Down:
-            return {&verticalProgram, false, kStraight};
+            return {&verticalProgram, false, kStraight, alongY, 0};
         case Type::Left:
-            return {&horizontalProgram, true, kStraight};
+            return {&horizontalProgram, true, kStraight, alongX, 0};
         case Type::DownLeft:
-            return {&antiDiagonalProgram, true, kDiagonal};
+            return {&antiDiagonalProgram, true, kDiagonal, alongAntiDiagonal, 1};
         case Type::UpLeft:
-            return {&diagonalProgram, true, kDiagonal};
+            return {&diagonalProgram, true, kDiagonal, alongDiagonal, 0};
         case Type::Right:
-            return {&horizontalProgram, false, kStraight};
+            return {&horizontalProgram, false, kStraight, alongX, 0};
         case Type::DownRight:
-            return {&diagonalProgram, false, kDiagonal};
+            return {&diagonalProgram, false, kDiagonal, alongDiagonal, 0};
         case Type::UpRight:
-            return {&antiDiagonalProgram, false, kDiagonal};
+            return {&antiDiagonalProgram, false, kDiagonal, alongAntiDiagonal, 1};
         case Type::Up:
-            return {&verticalProgram, true, kStraight};
+            return {&verticalProgram, true, kStraight, alongY, 0};
     }
     // Any other value squeezes the outgoing picture towards its left edge as the progress grows.
-    return {&horizontalProgram, false, 0};
+    return {&horizontalProgram, false, 0, alongX, 0};
+}
+
+// How far beyond the frame, in texture units, the half-planes reach; the rasterizer clips them.
+constexpr float kHalfPlaneReach = 8;
+
+/// A quad covering the frame's part of the half-plane where along . (u, v) < bound (behind) or
+/// >= bound (ahead). The two sides share their edge on the line, so that every pixel is drawn once.
+PackedMesh HalfPlane(const glm::vec2& along, float bound, bool behind) {
+    const glm::vec2 onLine = along * (bound / glm::dot(along, along));
+    const glm::vec2 lineward(-along.y, along.x);
+    const glm::vec2 outward = along * (behind ? -1.0F : 1.0F);
+    const glm::vec2 corners[4] = {onLine - kHalfPlaneReach * lineward, onLine + kHalfPlaneReach * lineward,
+                                  onLine + kHalfPlaneReach * (lineward + outward),
+                                  onLine + kHalfPlaneReach * (outward - lineward)};
+    PackedMesh mesh;
+    mesh.ReserveQuad(1);
+    for (const glm::vec2& uv : corners) {
+        mesh.vertices.insert(mesh.vertices.end(), {uv.x, uv.y, 2 * uv.x - 1, 2 * uv.y - 1});
+    }
+    mesh.indices = {0, 1, 3, 3, 1, 2};
+    return mesh;
 }
 
 }  // namespace
@@ -141,9 +169,19 @@ void TransitionTwist::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPt
     if (sweep.span > 0) {
         transition = sweep.incomingFirst ? 1 - sweep.span * (1 - pf) : 1 - sweep.span * pf;
     }
-    Pass pass(storage, *sweep.program);
-    pass.Sampled("tex1", sweep.incomingFirst ? second : first).Sampled("tex2", sweep.incomingFirst ? first : second);
-    pass.Uniform("transition", transition).Uniform("rAspect", 1 / dst->GetFrameInfo().DisplayAspect()).DrawInto(*dst);
+    // The program's x is negative behind the front, where ALONG < -transition. Where the rasterizer
+    // and the program disagree about a pixel's side, x is far too small for anything but black.
+    const float bound = -transition - sweep.alongOffset;
+    const float rAspect = 1 / dst->GetFrameInfo().DisplayAspect();
+    const DataVideoPtr& ahead = sweep.incomingFirst ? second : first;
+    const DataVideoPtr& behind = sweep.incomingFirst ? first : second;
+    for (const bool isBehind : {false, true}) {
+        Pass(storage, *sweep.program)
+            .Sampled("tex", isBehind ? behind : ahead)
+            .Uniform("transition", transition)
+            .Uniform("rAspect", rAspect)
+            .DrawInto(*dst, Quad(HalfPlane(sweep.along, bound, isBehind), GL_STREAM_DRAW));
+    }
 }
 
 }  // namespace Kelpin::Ogl
