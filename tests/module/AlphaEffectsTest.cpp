@@ -20,12 +20,7 @@ Image RenderOneInputAt(const std::string& classId, const std::string& settingsJs
     }
     constexpr int64_t kLength = 1000000;
     effect->SetProgress({0, kLength});
-    Ogl::DataVideoPtr frame = Upload(input, dropAlpha);
-    frame->SetTimeStamp(std::llround(progress * kLength));
-    frame->SetDuration(0);
-    boost::intrusive_ptr<Proc::IDataVideo> data = frame;
-    effect->Process(data);
-    return Download(data);
+    return RenderFrame(*effect, input, std::llround(progress * kLength), 0, dropAlpha);
 }
 
 /// The picture as the effect sees it: opaque when its alpha was dropped.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ColorReference.h"
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "helpers/WhiteBalance.h"
 #include "settings/color/AutoSettings.h"
@@ -21,14 +22,6 @@ Image Dull(int width, int height, int low = 70, int high = 180) {
         }
         return out;
     });
-}
-
-Image Flat(int width, int height, std::array<uint8_t, 4> color) {
-    Image image{width, height, {}};
-    for (int i = 0; i < width * height; ++i) {
-        image.rgba.insert(image.rgba.end(), color.begin(), color.end());
-    }
-    return image;
 }
 
 /// Renders the frames one after another through one effect, with the settings of each.
@@ -81,12 +74,12 @@ TEST(EffectMagicEnhance, PassesBlackFlatAndRefusedFramesUnchanged) {
     const Proc::SettingsEffectMagicEnhance2 defaults;
     const Image dull = Dull(7, 5);
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectMagicEnhance2", refused, dull), dull, 0));
-    for (const auto& flat : {Flat(6, 4, {0, 0, 0, 255}), Flat(6, 4, {77, 77, 77, 200})}) {
+    for (const auto& flat : {Solid(6, 4, {0, 0, 0, 255}), Solid(6, 4, {77, 77, 77, 200})}) {
         EXPECT_TRUE(PixelsNear(RenderOneInput("EffectMagicEnhance2", defaults, flat), flat, 0));
     }
     // State does not carry over: the dull frame after a black one comes out as it does alone.
     const auto frames =
-        RenderSequence("EffectMagicEnhance2", {{&defaults, Flat(7, 5, {0, 0, 0, 255})}, {&defaults, dull}});
+        RenderSequence("EffectMagicEnhance2", {{&defaults, Solid(7, 5, {0, 0, 0, 255})}, {&defaults, dull}});
     EXPECT_TRUE(PixelsNear(frames[1], RenderOneInput("EffectMagicEnhance2", defaults, dull), 0));
 }
 
@@ -149,7 +142,7 @@ TEST(EffectAutoContrast, LargeFramesAreCountedReducedAndFlatOnesPass) {
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectAutoContrast", settings, input), ExpectedContrast(input, true), 2));
 
     const Proc::SettingsEffectAutoContrast defaults;
-    for (const auto& flat : {Flat(5, 3, {0, 0, 0, 255}), Flat(5, 3, {200, 120, 40, 90})}) {
+    for (const auto& flat : {Solid(5, 3, {0, 0, 0, 255}), Solid(5, 3, {200, 120, 40, 90})}) {
         EXPECT_TRUE(PixelsNear(RenderOneInput("EffectAutoContrast", defaults, flat), flat, 0));
     }
 }
@@ -203,7 +196,7 @@ TEST(EffectSaturation, OneLiftsADullFrameAndLeavesGreyAndColourfulOnesBe) {
     };
     EXPECT_TRUE(PixelsNear(luma(lifted), luma(dull), 2));
 
-    const Image grey = Flat(6, 5, {90, 90, 90, 255});
+    const Image grey = Solid(6, 5, {90, 90, 90, 255});
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectSaturation", automatic, grey), grey, 1));
     const Image colourful = Pattern(12, 9);
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectSaturation", automatic, colourful), colourful, 2));
@@ -251,14 +244,14 @@ TEST(EffectAutoWhiteBalance, TurnsTheGivenOrTheMeasuredReferenceGrey) {
 
 TEST(EffectAutoWhiteBalance, ACastFrameComesOutGreyAtAnySizeAndAfterAChangeOfSize) {
     const Proc::SettingsEffectAutoWhiteBalance measured;
-    const Image small = Flat(64, 36, {77, 90, 120, 255});
-    const Image large = Flat(3840, 2160, {200, 180, 150, 255});
+    const Image small = Solid(64, 36, {77, 90, 120, 255});
+    const Image large = Solid(3840, 2160, {200, 180, 150, 255});
     const auto frames = RenderSequence("EffectAutoWhiteBalance", {{&measured, small}, {&measured, large}});
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto input = (i == 0 ? small : large).At(0, 0);
         const double luma = 0.2126729 * input[0] + 0.7151522 * input[1] + 0.0721750 * input[2];
         const auto grey = static_cast<uint8_t>(std::lround(luma));
-        EXPECT_TRUE(PixelsNear(frames[i], Flat(frames[i].width, frames[i].height, {grey, grey, grey, 255}))) << i;
+        EXPECT_TRUE(PixelsNear(frames[i], Solid(frames[i].width, frames[i].height, {grey, grey, grey, 255}))) << i;
     }
 }
 

@@ -15,10 +15,9 @@ struct Kernel {
     double norm;
 };
 
-/// Taps two texels apart, up to `size` on each side of the centre.
-inline Kernel MakeKernel(const Image& image, double radius, bool fast) {
-    const double longer = std::max(image.width, image.height);
-    const double deviation = std::max(longer * radius / 3, 0.34);
+/// Taps two texels apart for a deviation of `deviation` texels: up to three deviations on each side
+/// of the centre, or in the fast mode half as many with weights three times as wide.
+inline Kernel GaussianKernel(double deviation, bool fast) {
     const int size = static_cast<int>(fast ? 1.5 * deviation : 3 * deviation);
     const double width = fast ? 3 * deviation : deviation;
     Kernel kernel{{1}, 1};
@@ -29,6 +28,12 @@ inline Kernel MakeKernel(const Image& image, double radius, bool fast) {
     }
     kernel.norm = 1 / sum;
     return kernel;
+}
+
+/// The blur effect's kernel: a radius is a fraction of the longer side, three deviations wide.
+inline Kernel MakeKernel(const Image& image, double radius, bool fast) {
+    const double longer = std::max(image.width, image.height);
+    return GaussianKernel(std::max(longer * radius / 3, 0.34), fast);
 }
 
 /// One pass along x or y, rounded to 8 bits; alpha is the centre's.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ColorReference.h"
 #include "GeometryTestSupport.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
@@ -231,7 +232,7 @@ TEST(TransitionWaterbrush, ARunningTransitionGivenNewSettingsOrSizeRendersAsAFre
 /// The grey sketch: each colour three quarters of the way to its BT.709 luma.
 Image GraySketch(const Image& input) {
     return input.Map([](const std::array<double, 4>& c) {
-        const double luma = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+        const double luma = Luma709(c);
         return std::array{c[0] + (luma - c[0]) * 0.75, c[1] + (luma - c[1]) * 0.75, c[2] + (luma - c[2]) * 0.75, c[3]};
     });
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "proc/Blend.h"
 #include "settings/compositing/BlendSettings.h"
@@ -157,17 +158,6 @@ Rgba Composite(Mode mode, const Rgba& bottom, const Rgba& top, double intensity)
         out[c] = ((1 - intensity) * ab * cb[c] + intensity * premultiplied) / alpha;
     }
     return out;
-}
-
-Rgba ToUnit(const std::array<uint8_t, 4>& pixel) {
-    return {pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0, pixel[3] / 255.0};
-}
-
-void Put(Image& image, int x, int y, const Rgba& value) {
-    const auto offset = static_cast<std::size_t>(y * image.width + x) * 4;
-    for (std::size_t c = 0; c < 4; ++c) {
-        image.rgba[offset + c] = ToByte(value[c]);
-    }
 }
 
 void Put(Image& image, int x, int y, const std::array<uint8_t, 4>& value) {

@@ -11,15 +11,6 @@ namespace {
 
 using Points = std::array<double, 25>;
 
-double Bezier(double t, const Points& points) {
-    const double scaled = std::clamp(t * 8.0, 0.0, 7.9999);
-    const auto segment = static_cast<std::size_t>(scaled);
-    const double u = scaled - static_cast<double>(segment);
-    const double rest = 1 - u;
-    return rest * rest * rest * points[3 * segment] + 3 * u * rest * rest * points[3 * segment + 1] +
-           3 * u * u * rest * points[3 * segment + 2] + u * u * u * points[3 * segment + 3];
-}
-
 /// Curves, then the row vector times the matrix given as its four groups.
 Rgba ApplyLook(const Rgba& c, const std::array<Points, 3>& curves, const std::array<std::array<double, 4>, 4>& groups) {
     const Rgba toned{Bezier(c[0], curves[0]), Bezier(c[1], curves[1]), Bezier(c[2], curves[2]), c[3]};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
@@ -47,9 +48,9 @@ TEST(GlitchTransition, PixelatesInSquaresThatGrowTowardsTheMiddle) {
     const Image expected = Computed(16, 10, [&](double u, double v) {
         const double su = (std::floor(u / square) + 0.5) * square;
         const double sv = (std::floor(v / square) + 0.5) * square;
-        const Color from = SampleLinear(a, su, sv);
-        const Color to = SampleLinear(b, su, sv);
-        Color mixed{};
+        const Rgba from = Sample(a, su, sv);
+        const Rgba to = Sample(b, su, sv);
+        Rgba mixed{};
         for (int c = 0; c < 4; ++c) {
             mixed[c] = from[c] + (to[c] - from[c]) * p;
         }

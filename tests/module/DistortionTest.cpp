@@ -6,19 +6,12 @@
 #include <fmt/format.h>
 
 #include "GeometryTestSupport.h"
+#include "PictureReference.h"
 
 namespace Kelpin::Test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-Image Uniform(int width, int height, std::array<uint8_t, 4> color) {
-    Image image{width, height, {}};
-    for (int i = 0; i < width * height; ++i) {
-        image.rgba.insert(image.rgba.end(), color.begin(), color.end());
-    }
-    return image;
-}
 
 // ---- Fish-eye --------------------------------------------------------------------------------
 
@@ -80,16 +73,16 @@ TEST(EffectTwirl, TurnsMoreFartherOutAndMovesWithTime) {
 TEST(EffectDisplacementMap, ShiftsByTheMapAndKeepsPixelsThatWouldLeave) {
     const Image input = Pattern(8, 4);
     const std::string json = R"({"intensity": 2, "xShift": 0.125, "yShift": 0.25})";
-    EXPECT_TRUE(PixelsNear(
-        RenderTwoInput("EffectDisplacementMap", json, input, Uniform(8, 4, {128, 128, 77, 255}), 0.5), input, 0));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("EffectDisplacementMap", json, input, Solid(8, 4, {128, 128, 77, 255}), 0.5),
+                           input, 0));
     // Full red: each pixel comes from two columns to the right, where there is one.
     const Image right = Remap(input, 8, 4, [](int x, int y) { return std::pair{x + 2 < 8 ? x + 2 : x, y}; });
-    EXPECT_TRUE(PixelsNear(
-        RenderTwoInput("EffectDisplacementMap", json, input, Uniform(8, 4, {255, 128, 255, 255}), 0.5), right, 1));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("EffectDisplacementMap", json, input, Solid(8, 4, {255, 128, 255, 255}), 0.5),
+                           right, 1));
     // No green: from two rows above; half blue halves it.
     const Image up = Remap(input, 8, 4, [](int x, int y) { return std::pair{x, y - 1 >= 0 ? y - 1 : y}; });
-    EXPECT_TRUE(PixelsNear(RenderTwoInput("EffectDisplacementMap", json, input, Uniform(8, 4, {128, 0, 128, 255}), 0.5),
-                           up, 1));
+    EXPECT_TRUE(
+        PixelsNear(RenderTwoInput("EffectDisplacementMap", json, input, Solid(8, 4, {128, 0, 128, 255}), 0.5), up, 1));
 }
 
 // ---- Aim -------------------------------------------------------------------------------------
@@ -197,7 +190,7 @@ TEST(Effect360Cylindrical, LooksAtThePictureUprightAndTheRightWayRound) {
     // picture is seen as it is, slightly magnified.
     const Image view = Render("Effect360Cylindrical", R"({"yaw": 1, "pitch": 0, "zoom": 0})", Pattern(72, 36), {});
     const auto centre = view.At(36, 18);
-    const auto middle = SampleLinear(input, {0.5, 0.5});
+    const auto middle = Sample(input, 0.5, 0.5);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(centre[i], middle[i] * 255, 6) << i;
     }
@@ -208,11 +201,11 @@ TEST(Effect360Cylindrical, LooksAtThePictureUprightAndTheRightWayRound) {
     EXPECT_GT(Render("Effect360Cylindrical", R"({"pitch": -0.9})", input).At(36, 18)[1], 200);
     // A quarter turn: the middle of the view shows the column a quarter from the left.
     const auto quarter = Render("Effect360Cylindrical", R"({"yaw": 0.5})", input).At(36, 18);
-    EXPECT_NEAR(quarter[0], SampleLinear(input, {0.25, 0.5})[0] * 255, 6);
+    EXPECT_NEAR(quarter[0], Sample(input, 0.25, 0.5)[0] * 255, 6);
 }
 
 TEST(Effect360Cylindrical, CoversTheWholeViewFromInside) {
-    const Image input = Uniform(36, 18, {200, 100, 50, 255});
+    const Image input = Solid(36, 18, {200, 100, 50, 255});
     for (const char* json : {R"({"zoom": 0})", R"({"zoom": 1.2, "yaw": 0.3})", R"({"zoom": -1.2, "pitch": 0.99})"}) {
         EXPECT_TRUE(PixelsNear(Render("Effect360Cylindrical", json, input), input, 0)) << json;
     }

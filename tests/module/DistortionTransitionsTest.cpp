@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionSampling.h"
 #include "settings/transitions/DistortionTransitionSettings.h"
@@ -37,8 +38,8 @@ TEST(TransitionLens, GrowsACircleOfTheIncomingPictureAndPullsTheOutgoingOneIntoI
         const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {
             const double l = std::hypot(u - c.px, (v - c.py) * kAspectY) - t * biggest;
             const double pull = (1 - t) * std::clamp(l * 10, 0.0, 1.0);
-            const Color outgoing = SampleLinear(A(), (u - c.px) * pull + c.px, (v - c.py) * pull + c.py);
-            return MixColors(SampleLinear(B(), u, v), outgoing, std::clamp(l * 20 * (1 - t), 0.0, 1.0));
+            const Rgba outgoing = Sample(A(), (u - c.px) * pull + c.px, (v - c.py) * pull + c.py);
+            return MixRgba(Sample(B(), u, v), outgoing, std::clamp(l * 20 * (1 - t), 0.0, 1.0));
         });
         const std::string settings = std::string(R"({"type": ")") + c.type + "\"}";
         EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionLens", settings, A(), B(), t), expected, 2)) << c.type;
@@ -62,7 +63,7 @@ TEST(TransitionSpiral, SwirlsTheOutgoingPictureAboutTheGrowingCircle) {
             const double dv = (v - c.py) * kAspectY;
             const double su = std::cos(g) * du - std::sin(g) * dv + c.px;
             const double sv = (std::sin(g) * du + std::cos(g) * dv) / kAspectY + c.py;
-            return MixColors(SampleLinear(B(), u, v), SampleLinear(A(), su, sv), std::min(l * 300, 1.0));
+            return MixRgba(Sample(B(), u, v), Sample(A(), su, sv), std::min(l * 300, 1.0));
         });
         const std::string settings = std::string(R"({"type": ")") + c.type + "\"}";
         EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionSpiral", settings, A(), B(), t), expected, 2)) << c.type;
@@ -83,7 +84,7 @@ TEST(TransitionSpiral, AnUndefinedTypeIsRefused) {
 /// its edges; the incoming picture lies where x < 0.
 Image Twisted(bool alongV, const Image& first, const Image& second, double transition) {
     const double rAspect = double(kHeight) / kWidth;
-    return Computed(kWidth, kHeight, [&](double u, double v) -> Color {
+    return Computed(kWidth, kHeight, [&](double u, double v) -> Rgba {
         const double along = alongV ? v : u;
         const double x = std::clamp(along + transition, -1.0, 1.0);
         const double squeeze = std::abs(std::sin(3.1416 / 2 * x));
@@ -96,7 +97,7 @@ Image Twisted(bool alongV, const Image& first, const Image& second, double trans
         const double f = std::min(1.0, std::hypot((u - cu) * rAspect, v - cv) * 800);
         const double e = alongV ? std::min(cu, 1 - cu) * rAspect : std::min(cv, 1 - cv);
         const double m = 1 - (1 - std::min(1.0, e * 800 * std::abs(x))) * f;
-        Color color = SampleLinear(x < 0 ? second : first, cu, cv);
+        Rgba color = Sample(x < 0 ? second : first, cu, cv);
         for (int c = 0; c < 3; ++c) {
             color[c] *= m;
         }

@@ -1,12 +1,13 @@
 #pragma once
-// Shared by the tests of the detail filters: a picture of unrelated values, and small helpers to
-// write pixels and read them with the edges repeated.
+// Shared by the tests of the detail filters: a picture of unrelated values, and pixels read with
+// the edges repeated.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "LookTestSupport.h"
+#include "PictureReference.h"
 #include "TestHost.h"
 
 namespace Kelpin::Test {
@@ -24,12 +25,6 @@ inline Image Speckle(int width, int height, uint32_t seed = 1) {
         image.rgba[i] = static_cast<uint8_t>(80 + image.rgba[i] % 176);
     }
     return image;
-}
-
-inline void Put(Image& image, int x, int y, const Rgba& color) {
-    for (std::size_t c = 0; c < 4; ++c) {
-        image.rgba[static_cast<std::size_t>(y * image.width + x) * 4 + c] = ToByte(color[c]);
-    }
 }
 
 inline Rgba TexelClamped(const Image& image, int x, int y) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "conf/FormatCodecVideo.h"
 #include "foundation/Exception.h"
@@ -32,12 +33,7 @@ inline Image RunFrame(Proc::IOneInputEffectVideo& effect, const Image& input, co
     const int64_t stamp = options.timeUs;
     const auto start = static_cast<int64_t>(std::llround(static_cast<double>(stamp) - options.progress * kLength));
     effect.SetProgress({start, kLength});
-    auto frame = Upload(input, options.dropAlpha);
-    frame->SetTimeStamp(stamp);
-    frame->SetDuration(0);
-    boost::intrusive_ptr<Proc::IDataVideo> data = frame;
-    effect.Process(data);
-    return Download(data);
+    return RenderFrame(effect, input, stamp, 0, options.dropAlpha);
 }
 
 inline Image Render(const std::string& classId, const std::string& json, const Image& input,
@@ -98,32 +94,6 @@ struct Uv {
     double v;
 };
 
-/// The input sampled at (u, v) with linear filtering, clamped to the edge, as doubles in 0..1.
-inline std::array<double, 4> SampleLinear(const Image& input, const Uv& at) {
-    const double fx = at.u * input.width - 0.5;
-    const double fy = at.v * input.height - 0.5;
-    const double x0 = std::floor(fx);
-    const double y0 = std::floor(fy);
-    const double wx = fx - x0;
-    const double wy = fy - y0;
-    const auto texel = [&](double x, double y) {
-        const int cx = std::clamp(static_cast<int>(x), 0, input.width - 1);
-        const int cy = std::clamp(static_cast<int>(y), 0, input.height - 1);
-        return input.At(cx, cy);
-    };
-    const auto a = texel(x0, y0);
-    const auto b = texel(x0 + 1, y0);
-    const auto c = texel(x0, y0 + 1);
-    const auto d = texel(x0 + 1, y0 + 1);
-    std::array<double, 4> result{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const double top = a[i] + (b[i] - a[i]) * wx;
-        const double bottom = c[i] + (d[i] - c[i]) * wx;
-        result[i] = (top + (bottom - top) * wy) / 255.0;
-    }
-    return result;
-}
-
 /// A width x height picture whose pixel centred at (x, y), in pixels, shows the input at
 /// `where(x, y)`, or transparent black where that gives nothing.
 inline Image MapPixels(const Image& input, int width, int height,
@@ -135,7 +105,7 @@ inline Image MapPixels(const Image& input, int width, int height,
             if (!at) {
                 continue;
             }
-            const auto color = SampleLinear(input, *at);
+            const auto color = Sample(input, at->u, at->v);
             for (std::size_t i = 0; i < 4; ++i) {
                 result.rgba[(static_cast<std::size_t>(y) * width + x) * 4 + i] = ToByte(color[i]);
             }

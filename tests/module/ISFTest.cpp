@@ -10,14 +10,13 @@
 #include <glog/logging.h>
 #include <nlohmann/json.hpp>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "foundation/Exception.h"
 #include "settings/isf/ISFSettings.h"
 
 namespace Kelpin::Test {
 namespace {
-
-using Rgba = std::array<double, 4>;
 
 std::string IsfSettings(const std::string& config, const std::string& fragment, const std::string& vertex = "") {
     return nlohmann::json{{"config", config}, {"pixelShader", fragment}, {"vertexShader", vertex}}.dump();
@@ -32,31 +31,7 @@ boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeIsf(const std::string& sett
 }
 
 Image RenderAt(Proc::IOneInputEffectVideo& effect, const Image& input, double seconds) {
-    Ogl::DataVideoPtr uploaded = Upload(input);
-    uploaded->SetTimeStamp(std::llround(seconds * 1e6));
-    uploaded->SetDuration(40000);
-    boost::intrusive_ptr<Proc::IDataVideo> data = uploaded;
-    effect.Process(data);
-    return Download(data);
-}
-
-Image Fill(int width, int height, const std::function<Rgba(int, int)>& shade) {
-    Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgba color = shade(x, y);
-            for (int c = 0; c < 4; ++c) {
-                const int index = (y * width + x) * 4 + c;
-                image.rgba[static_cast<std::size_t>(index)] = ToByte(color[static_cast<std::size_t>(c)]);
-            }
-        }
-    }
-    return image;
-}
-
-Rgba Texel(const Image& image, int x, int y) {
-    const auto texel = image.At(x, y);
-    return {texel[0] / 255.0, texel[1] / 255.0, texel[2] / 255.0, texel[3] / 255.0};
+    return RenderFrame(effect, input, std::llround(seconds * 1e6));
 }
 
 TEST(EffectISF, PassesThroughUprightAndCountsNormalisedCoordinatesFromTheBottom) {
@@ -69,7 +44,7 @@ void main() {
                                           input),
                            input, 0));
     // gl_FragCoord counts pixels from the bottom as well, through the same render size.
-    const Image expected = Fill(5, 4, [](int x, int y) {
+    const Image expected = Generate(5, 4, [](int x, int y) {
         return Rgba{(x + 0.5) / 5, (3 - y + 0.5) / 4, (3 - y + 0.5) / 4 * 4 / 10, 1};
     });
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectISF", IsfSettings(kOneImage, R"(
@@ -110,7 +85,7 @@ void main() {
             target[static_cast<std::size_t>(column)].push_back(mean);
         }
     }
-    const Image expected = Fill(8, 3, [&](int x, int y) {
+    const Image expected = Generate(8, 3, [&](int x, int y) {
         const double t = std::clamp((x + 0.5) / 4 - 0.5, 0.0, 1.0);
         Rgba color{};
         for (std::size_t c = 0; c < 4; ++c) {
@@ -132,7 +107,7 @@ void main() {
     const Image input = Pattern(3, 2);
     auto effect = MakeIsf(IsfSettings(config, fragment));
     const auto level = [&](int frames) {
-        return Fill(3, 2, [&](int, int) {
+        return Generate(3, 2, [&](int, int) {
             const double value = std::min(0.2 * frames, 1.0);
             return Rgba{value, value, value, value};
         });
@@ -161,7 +136,7 @@ void main() {
     };
     // Stepping backwards gives a negative delta.
     for (const Step& step : {Step{0, 0, 0}, Step{1, 1, 1}, Step{1.25, 0.25, 2}, Step{0.5, -0.75, 3}}) {
-        const Image expected = Fill(6, 2, [&](int, int) {
+        const Image expected = Generate(6, 2, [&](int, int) {
             return Rgba{step.time / 4, step.delta + 0.5, step.index / 10.0, 0.62};
         });
         EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, step.time), expected)) << "at " << step.time;
@@ -178,7 +153,7 @@ void main() {
 )";
     const Image input = Pattern(5, 3);
     auto effect = MakeIsf(IsfSettings(kOneImage, fragment, mirror));
-    const Image mirrored = Fill(5, 3, [&](int x, int y) { return Texel(input, 4 - x, y); });
+    const Image mirrored = Generate(5, 3, [&](int x, int y) { return Texel(input, 4 - x, y); });
     EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), mirrored, 0));
     // Same fragment, another vertex shader: a program of its own.
     effect->SetSettings(
@@ -203,7 +178,7 @@ void main() {
         frames.emplace_back(ToFrame(input));
     }
     const auto output = effect->ProcessData(frames);
-    const Image expected = Fill(4, 3, [&](int x, int y) {
+    const Image expected = Generate(4, 3, [&](int x, int y) {
         return Rgba{Texel(inputs[0], x, y)[0], Texel(inputs[1], x, y)[1], Texel(inputs[2], x, y)[2],
                     Texel(inputs[2], x, y)[3]};
     });
@@ -218,7 +193,7 @@ TEST(TransitionISF, ProgressDrivesTheMixAndAMismatchOfImagesGivesTheErrorColour)
     const std::string fragment =
         "void main() { gl_FragColor = mix(IMG_THIS_NORM_PIXEL(from), IMG_THIS_NORM_PIXEL(to), PROGRESS); }";
     for (const double progress : {0.0, 0.3, 1.0}) {
-        const Image expected = Fill(5, 3, [&](int x, int y) {
+        const Image expected = Generate(5, 3, [&](int x, int y) {
             Rgba color{};
             for (std::size_t c = 0; c < 4; ++c) {
                 color[c] = Texel(a, x, y)[c] * (1 - progress) + Texel(b, x, y)[c] * progress;
@@ -231,7 +206,7 @@ TEST(TransitionISF, ProgressDrivesTheMixAndAMismatchOfImagesGivesTheErrorColour)
     }
     auto settings = nlohmann::json::parse(IsfSettings(kOneImage, "void main() { gl_FragColor = vec4(1.0); }"));
     settings["errorColor"] = "#3366cc80";
-    const Image error = Fill(5, 3, [](int, int) { return Rgba{0.2, 0.4, 0.8, 128 / 255.0}; });
+    const Image error = Generate(5, 3, [](int, int) { return Rgba{0.2, 0.4, 0.8, 128 / 255.0}; });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionISF", settings.dump(), a, b, 0.5), error, 0));
 }
 
@@ -263,7 +238,7 @@ TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
     const Image input = Pattern(3, 2);
     auto effect = MakeIsf(IsfSettings(R"({"INPUTS": []})", fragment));
     EXPECT_ANY_THROW(effect->SetSettings(Core::Property::FromJsonText(IsfSettings("{", fragment))));
-    const Image quarter = Fill(3, 2, [](int, int) { return Rgba{0.25, 0.25, 0.25, 0.25}; });
+    const Image quarter = Generate(3, 2, [](int, int) { return Rgba{0.25, 0.25, 0.25, 0.25}; });
     EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 0), quarter));
     // Settings with no description are not unreadable: there is nothing to draw, so the input
     // passes through.
@@ -401,7 +376,7 @@ TEST(EffectTemplateQon, SetsTheContractsUniformsAndReadsTheAuxPictureUpright) {
     auto effect = Factory().CreateOneInputEffect("EffectTemplateQon", Proc::ImplNames::OGL, nullptr);
     effect->SetSettings(settings);
     const auto expected = [&](const Image& aux) {
-        return Fill(4, 3, [&](int x, int y) {
+        return Generate(4, 3, [&](int x, int y) {
             return Rgba{Texel(input, x, y)[0] * 0.5, Texel(aux, x, y)[1], Texel(aux, x, y)[2], 0.25};
         });
     };
@@ -435,7 +410,7 @@ void main() {
     settings.auxImage = Bgra(Pattern(2, 2));
     const WarningCounter intensity("Can't set intensity due to attribute missing");
     const WarningCounter aux("Can't set aux image due to attribute missing");
-    const Image swapped = Fill(3, 2, [&](int x, int y) {
+    const Image swapped = Generate(3, 2, [&](int x, int y) {
         const Rgba c = Texel(input, x, y);
         return Rgba{c[2], c[1], c[0], c[3]};
     });
@@ -457,7 +432,7 @@ void main() {
 )";
     const Image a = Pattern(5, 3, 2);
     const Image b = Pattern(5, 3, 7);
-    const Image expected = Fill(5, 3, [&](int x, int y) {
+    const Image expected = Generate(5, 3, [&](int x, int y) {
         Rgba color{};
         for (std::size_t c = 0; c < 4; ++c) {
             color[c] = Texel(a, x, y)[c] * 0.75 + Texel(b, x, y)[c] * 0.25;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "GeometryTestSupport.h"
+#include "PictureReference.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -46,21 +47,6 @@ std::string ToJson(const MaskCase& c) {
     return fmt::format(
         R"({{"type": "{}", "method": "{}", "opacity": {}, "width": {}, "fillColor": "#20c040ff", "frameColor": "#ffffff80", "blurness": {}, "pixelSize": {}, "masks": [{}]}})",
         c.outside ? "outside" : "inside", c.method, c.opacity, c.width, kBlurRadius, kPixelSize, fmt::join(masks, ","));
-}
-
-Pixel MixRgba(const Pixel& a, const Pixel& b, double t) {
-    const double wa = std::clamp(a[3], 0.0, 1.0) * (1 - t);
-    const double wb = std::clamp(b[3], 0.0, 1.0) * t;
-    Pixel result{};
-    for (int i = 0; i < 3; ++i) {
-        result[i] = wa + wb > 0 ? (a[i] * wa + b[i] * wb) / (wa + wb) : a[i] + (b[i] - a[i]) * t;
-    }
-    result[3] = a[3] + (b[3] - a[3]) * t;
-    return result;
-}
-
-Pixel ToPixel(const std::array<uint8_t, 4>& bytes) {
-    return {bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0, bytes[3] / 255.0};
 }
 
 /// A mask's value: 0 inside the shape, rising across the border band of `band` frame widths to 1.
@@ -130,11 +116,11 @@ Image Reference(const Image& input, const Fills& fills, const MaskCase& c) {
             }
             const MaskSpec& m = c.masks[chosen];
             const std::string& method = c.outside ? c.method : m.method;
-            const Pixel fill = method == "blur"       ? ToPixel(fills.blurred.At(x, y))
-                               : method == "pixelate" ? ToPixel(fills.pixelated.At(x, y))
+            const Pixel fill = method == "blur"       ? ToUnit(fills.blurred.At(x, y))
+                               : method == "pixelate" ? ToUnit(fills.pixelated.At(x, y))
                                                       : kFill;
             const double opacity = c.outside ? c.opacity : m.opacity;
-            Pixel color = MixRgba(ToPixel(input.At(x, y)), fill, status * opacity);
+            Pixel color = MixRgba(ToUnit(input.At(x, y)), fill, status * opacity);
             if (m.withFrame && status > 0.0001 && status < 0.9999) {
                 color = MixRgba(color, kFrame, std::sin(M_PI * status));
             }

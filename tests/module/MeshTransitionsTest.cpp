@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 
 namespace Kelpin::Test {
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::array<uint8_t, 4> kRed{220, 60, 30, 255};
 constexpr std::array<uint8_t, 4> kBlue{30, 60, 220, 255};
-
-Image Filled(const std::array<uint8_t, 4>& color) {
-    Image image{48, 32, {}};
-    for (int i = 0; i < image.width * image.height; ++i) {
-        image.rgba.insert(image.rgba.end(), color.begin(), color.end());
-    }
-    return image;
-}
 
 /// 'A' where the outgoing (red) picture shows, however lit; 'B' for the incoming (blue) one; '-'
 /// where nothing is drawn; '?' for a mixture.
@@ -95,8 +88,8 @@ TEST(MeshTransitions, HalfWayEachPictureShowsWhereItsGeometryPutsIt) {
         {"TransitionMosaic", "{}", 0.1, TileCentres('A')},
         {"TransitionMosaic", "{}", 0.9, TileCentres('B')},
     };
-    const Image a = Filled(kRed);
-    const Image b = Filled(kBlue);
+    const Image a = Solid(48, 32, kRed);
+    const Image b = Solid(48, 32, kBlue);
     for (const MidwayCase& c : cases) {
         const Image output = RenderTwoInput(c.classId, c.settings, a, b, c.progress);
         for (const Probe& probe : c.probes) {

@@ -6,60 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 
 namespace Kelpin::Test {
 namespace {
-
-using Rgba = std::array<double, 4>;
-
-Rgba Texel(const Image& image, int x, int y) {
-    const auto texel = image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
-    return {texel[0] / 255.0, texel[1] / 255.0, texel[2] / 255.0, texel[3] / 255.0};
-}
-
-/// Linear filtering at texture coordinates (u, v), clamped to the edge.
-Rgba Bilinear(const Image& image, double u, double v) {
-    const double x = u * image.width - 0.5;
-    const double y = v * image.height - 0.5;
-    const int x0 = static_cast<int>(std::floor(x));
-    const int y0 = static_cast<int>(std::floor(y));
-    const double fx = x - x0;
-    const double fy = y - y0;
-    Rgba result{};
-    for (std::size_t c = 0; c < 4; ++c) {
-        const double top = Texel(image, x0, y0)[c] * (1 - fx) + Texel(image, x0 + 1, y0)[c] * fx;
-        const double bottom = Texel(image, x0, y0 + 1)[c] * (1 - fx) + Texel(image, x0 + 1, y0 + 1)[c] * fx;
-        result[c] = top * (1 - fy) + bottom * fy;
-    }
-    return result;
-}
-
-/// Each colour weighted by its alpha, so that a transparent picture lends none.
-Rgba MixRgba(const Rgba& a, const Rgba& b, double t) {
-    const double weightA = std::clamp(a[3], 0.0, 1.0) * (1 - t);
-    const double weightB = std::clamp(b[3], 0.0, 1.0) * t;
-    const double weight = weightA + weightB;
-    Rgba result{};
-    for (std::size_t c = 0; c < 3; ++c) {
-        result[c] = weight > 0 ? (a[c] * weightA + b[c] * weightB) / weight : a[c] + (b[c] - a[c]) * t;
-    }
-    result[3] = a[3] + (b[3] - a[3]) * t;
-    return result;
-}
-
-Image Generate(int width, int height, const std::function<Rgba(int x, int y)>& pixel) {
-    Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgba value = pixel(x, y);
-            for (std::size_t c = 0; c < 4; ++c) {
-                image.rgba[static_cast<std::size_t>(y * width + x) * 4 + c] = ToByte(value[c]);
-            }
-        }
-    }
-    return image;
-}
 
 /// The transition's picture of A and B at progress p.
 using Expected = std::function<Image(const Image& a, const Image& b, double p)>;
@@ -97,8 +48,8 @@ Expected Zoom(int type) {
         return Generate(a.width, a.height, [&](int x, int y) {
             const double u = (x + 0.5) / a.width - 0.5;
             const double v = (y + 0.5) / a.height - 0.5;
-            return MixRgba(Bilinear(a, u / scaleA + 0.5, v / scaleA + 0.5),
-                           Bilinear(b, u / scaleB + 0.5, v / scaleB + 0.5), p);
+            return MixRgba(Sample(a, u / scaleA + 0.5, v / scaleA + 0.5), Sample(b, u / scaleB + 0.5, v / scaleB + 0.5),
+                           p);
         });
     };
 }
@@ -113,7 +64,7 @@ Image Displaced(const Image& image, double outward) {
         if (std::abs(clipX) > scale || std::abs(clipY) > scale) {
             return Rgba{0, 0, 0, 0};
         }
-        return Bilinear(image, (clipX / scale + 1) / 2, (clipY / scale + 1) / 2);
+        return Sample(image, (clipX / scale + 1) / 2, (clipY / scale + 1) / 2);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
@@ -15,14 +16,8 @@
 namespace Kelpin::Test {
 namespace {
 
-/// Texture coordinate t seen through mirrored repetition.
-double Mirrored(double t) {
-    const double period = t - 2 * std::floor(t / 2);
-    return period <= 1 ? period : 2 - period;
-}
-
-Color SampleMirrored(const Image& image, double u, double v) {
-    return SampleLinear(image, Mirrored(u), Mirrored(v));
+Rgba SampleMirrored(const Image& image, double u, double v) {
+    return Sample(image, Mirrored(u), Mirrored(v));
 }
 
 /// One transition object played frame by frame, as the application plays a clip.
@@ -255,7 +250,7 @@ Image Slid(const Image& image, std::array<double, 3> shift, std::array<bool, 2> 
             y = v - shift[2];
             y = crop[1] && y < 2.0 / 3 ? v : y;
         }
-        return SampleLinear(image, u, y < 0 || y > 1 ? v : y);
+        return Sample(image, u, y < 0 || y > 1 ? v : y);
     });
 }
 
@@ -266,7 +261,7 @@ Image Bent(const Image& image, double zoom, double distortion) {
         const double x = 2 * u - 1;
         const double y = 2 * v - 1;
         const double k = 2 - zoom + distortion * (x * x + y * y);
-        return SampleLinear(image, x * k / 4 + 0.5, y * k / 4 + 0.5);
+        return Sample(image, x * k / 4 + 0.5, y * k / 4 + 0.5);
     });
 }
 

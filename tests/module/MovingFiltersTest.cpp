@@ -9,6 +9,7 @@
 
 #include "BlurTestSupport.h"
 #include "FilterTestSupport.h"
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "settings/filters/BlurSettings.h"
 #include "settings/filters/DetailSettings.h"
@@ -129,15 +130,6 @@ TEST(EffectAddNoize, BlendsUniformNoiseOverTheColourAndKeepsAlpha) {
 
 // --- Motion blur ----------------------------------------------------------------------------
 
-/// The accumulator after blending `input` into `previous` with weight `past` for the past.
-Image Accumulate(const Image& previous, const Image& input, double past) {
-    Image result = input;
-    for (std::size_t i = 0; i < input.rgba.size(); ++i) {
-        result.rgba[i] = ToByte((input.rgba[i] * (1 - past) + previous.rgba[i] * past) / 255.0);
-    }
-    return result;
-}
-
 TEST(EffectMotionBlur, EachOutputIsTheNewFrameBlendedOverTheOutputBefore) {
     // 0.6 is 153/255, a weight the blend holds exactly.
     for (const bool dropAlpha : {false, true}) {
@@ -151,7 +143,7 @@ TEST(EffectMotionBlur, EachOutputIsTheNewFrameBlendedOverTheOutputBefore) {
         EXPECT_TRUE(PixelsNear(previous, inputs[0], 0)) << "the first frame";
         for (std::size_t i = 1; i < inputs.size(); ++i) {
             const Image output = RenderFrame(*effect, inputs[i], static_cast<int64_t>(i) * 40000, 40000, dropAlpha);
-            EXPECT_TRUE(PixelsNear(output, Accumulate(previous, inputs[i], 0.6))) << "frame " << i;
+            EXPECT_TRUE(PixelsNear(output, MixPictures(inputs[i], previous, 0.6))) << "frame " << i;
             previous = output;
         }
         // A new size starts afresh from the frame in hand, and goes on from there.
@@ -160,7 +152,7 @@ TEST(EffectMotionBlur, EachOutputIsTheNewFrameBlendedOverTheOutputBefore) {
             PixelsNear(RenderFrame(*effect, larger, 200000, 40000, dropAlpha), dropAlpha ? Opaque(larger) : larger, 0));
         const Image next = Pattern(11, 6, 8);
         EXPECT_TRUE(PixelsNear(RenderFrame(*effect, next, 240000, 40000, dropAlpha),
-                               Accumulate(dropAlpha ? Opaque(larger) : larger, dropAlpha ? Opaque(next) : next, 0.6)));
+                               MixPictures(dropAlpha ? Opaque(next) : next, dropAlpha ? Opaque(larger) : larger, 0.6)));
     }
 }
 
@@ -200,16 +192,7 @@ Image TiltShift(const Image& image, const Line& upper, const Line& lower, double
                 continue;
             }
             const double t = std::min({std::abs(fromUpper), std::abs(fromLower), 1.0});
-            const Rgba b = Texel(blurred, x, y);
-            const Rgba o = Texel(image, x, y);
-            const double weightB = b[3] * (1 - t);
-            const double weightO = o[3] * t;
-            Rgba mixed{};
-            for (std::size_t c = 0; c < 3; ++c) {
-                mixed[c] = weightB + weightO > 0 ? (b[c] * weightB + o[c] * weightO) / (weightB + weightO) : o[c];
-            }
-            mixed[3] = b[3] * (1 - t) + o[3] * t;
-            Put(result, x, y, mixed);
+            Put(result, x, y, MixRgba(Texel(blurred, x, y), Texel(image, x, y), t));
         }
     }
     return result;

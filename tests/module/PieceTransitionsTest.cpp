@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
@@ -46,7 +47,7 @@ TEST(TransitionPieces, OuterPiecesFlyInAndFadeIn) {
         if (sx < 0 || sy < 0) {
             return A().At(x, y);
         }
-        const auto mixed = MixRGBA(A().At(x, y), B().At(sx, sy), 0.5);
+        const auto mixed = MixRgba(A().At(x, y), B().At(sx, sy), 0.5);
         return std::array{ToByte(mixed[0]), ToByte(mixed[1]), ToByte(mixed[2]), ToByte(mixed[3])};
     });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPieces", "", A(), B(), 0.5), expected));
@@ -118,11 +119,11 @@ TEST(TransitionDisintegrate, TilesShrinkAndFlyApartOverTheIncomingPicture) {
         const double cx = (i == 0 ? -0.5 : 0.5) * spread;
         const double cy = (j == 0 ? -0.5 : 0.5) * spread;
         if (std::abs(x - cx) > half || std::abs(y - cy) > half) {
-            return SampleLinear(B(), u, v);
+            return Sample(B(), u, v);
         }
         const double tu = (i + (x - cx + half) / (2 * half)) / 2;
         const double tv = (j + (y - cy + half) / (2 * half)) / 2;
-        return SampleLinear(A(), tu, tv);
+        return Sample(A(), tu, tv);
     });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionDisintegrate", R"({"num": 1})", A(), B(), progress), expected, 2));
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
@@ -12,11 +13,6 @@ namespace Kelpin::Test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-/// A picture of one colour.
-Image Plain(int width, int height, std::array<uint8_t, 4> color) {
-    return Assembled(width, height, [&](int /*x*/, int /*y*/) { return color; });
-}
 
 TEST(TransitionMatrix, EachTileFadesAsOneAtItsOwnMoment) {
     // Level 1 on a 2:1 frame: 5 rows and 10 columns of 2 x 2 pixels. With smoothness level 50
@@ -38,7 +34,7 @@ TEST(TransitionMatrix, EachTileFadesAsOneAtItsOwnMoment) {
                 int error = 0;
                 for (int y = 2 * row; y < 2 * row + 2; ++y) {
                     for (int x = 2 * column; x < 2 * column + 2; ++x) {
-                        const auto mixed = MixRGBA(a.At(x, y), b.At(x, y), w);
+                        const auto mixed = MixRgba(a.At(x, y), b.At(x, y), w);
                         for (int c = 0; c < 4; ++c) {
                             error = std::max(error, std::abs(out.At(x, y)[c] - ToByte(mixed[c])));
                         }
@@ -68,7 +64,7 @@ TEST(TransitionPixels, MixesTheIncomingPictureInByTheSquareOfTheProgress) {
     constexpr int kWidth = 12;
     constexpr int kHeight = 6;
     const Image a = Pattern(kWidth, kHeight, 2);
-    const Image b = Plain(kWidth, kHeight, {40, 200, 90, 230});
+    const Image b = Solid(kWidth, kHeight, {40, 200, 90, 230});
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPixels", R"({"type": "gather"})", a, b, 0.5),
                            MixedBy(a, b, [](double, double) { return 0.25; })));
     // Scattering keeps pixels of the outgoing picture only in the side bands, here the outer
@@ -141,7 +137,7 @@ TEST(TransitionRippleSmooth, ScalesBothPicturesByATravellingRingWave) {
         const double scale = 1 - amplitude * (1 + std::sin(length * freq - phase));
         const double su = (u - 0.5) * scale + 0.5;
         const double sv = (v - 0.5) * scale + 0.5;
-        return MixColors(SampleLinear(a, su, sv), SampleLinear(b, su, sv), progress);
+        return MixRgba(Sample(a, su, sv), Sample(b, su, sv), progress);
     });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRippleSmooth", R"({"freq": 5, "ampl": 60})", a, b, progress),
                            expected, 2));

@@ -60,7 +60,7 @@ Image LanczosReference(const Image& input, int width, int height, const Uv& from
                         continue;
                     }
                     const double w = weight(tu - x, kx) * weight(tv - y, ky);
-                    const auto color = SampleLinear(input, {x, y});
+                    const auto color = Sample(input, x, y);
                     for (std::size_t i = 0; i < 4; ++i) {
                         sum[i] += color[i] * w;
                     }

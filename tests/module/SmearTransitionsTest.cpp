@@ -3,18 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionSampling.h"
 #include "settings/transitions/SmearTransitionSettings.h"
 
 namespace Kelpin::Test {
 namespace {
-
-/// Texture coordinate t seen through mirrored repetition.
-double Mirrored(double t) {
-    const double period = t - 2 * std::floor(t / 2);
-    return period <= 1 ? period : 2 - period;
-}
 
 TEST(TransitionSmear, SmearsBothPicturesTheNamedWayAndAddsThemPremultiplied) {
     constexpr int kWidth = 12;
@@ -32,11 +27,11 @@ TEST(TransitionSmear, SmearsBothPicturesTheNamedWayAndAddsThemPremultiplied) {
     const double smear = 0.5 * 0.5;
     for (const Case c : {Case{"right", 1, 0}, Case{"left", -1, 0}, Case{"up", 0, -1}, Case{"down", 0, 1}}) {
         const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {
-            Color sum{};
+            Rgba sum{};
             for (int i = 0; i < 20; ++i) {
                 const double back = i * smear / 19;
                 for (const auto& [image, weight] : {std::pair{&a, 1 - progress}, std::pair{&b, progress}}) {
-                    const Color tap = SampleLinear(*image, u - back * c.du, v - back * c.dv);
+                    const Rgba tap = Sample(*image, u - back * c.du, v - back * c.dv);
                     for (int k = 0; k < 3; ++k) {
                         sum[k] += tap[k] * tap[3] * weight / 20;
                     }
@@ -84,11 +79,11 @@ TEST(TransitionWhoosh, SweepsAcrossMirroredCopiesOntoTheUprightIncomingPicture) 
             double su = u + 3 * c.progress * c.du;
             double sv = v + 3 * c.progress * c.dv;
             if (su > -1 && su < 2 && sv > -1 && sv < 2) {
-                return SampleLinear(a, Mirrored(su), Mirrored(sv));
+                return Sample(a, Mirrored(su), Mirrored(sv));
             }
             su += c.du != 0 ? 1 : 0;
             sv += c.dv != 0 ? 1 : 0;
-            return SampleLinear(b, Mirrored(su), Mirrored(sv));
+            return Sample(b, Mirrored(su), Mirrored(sv));
         });
         const std::string settings = std::string(R"({"maxMotionBlurScale": 0, "direction": ")") + c.direction + "\"}";
         EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionWhoosh", settings, a, b, c.progress), expected))
@@ -98,13 +93,13 @@ TEST(TransitionWhoosh, SweepsAcrossMirroredCopiesOntoTheUprightIncomingPicture) 
 
 /// A picture zoomed by z about the centre (in for z > 0, out with mirrored copies for z < 0) and
 /// blurred towards the centre by b.
-Color ZoomBlurred(const Image& image, double u, double v, double zoom, double blur) {
+Rgba ZoomBlurred(const Image& image, double u, double v, double zoom, double blur) {
     const double cu = u + (0.5 - u) * zoom;
     const double cv = v + (0.5 - v) * zoom;
     const double du = 0.5 - cu;
     const double dv = 0.5 - cv;
     const double length = std::hypot(du, dv);
-    Color sum{};
+    Rgba sum{};
     for (int i = 0; i <= 20; ++i) {
         double su = cu + length * du * blur / 20 * i;
         double sv = cv + length * dv * blur / 20 * i;
@@ -112,7 +107,7 @@ Color ZoomBlurred(const Image& image, double u, double v, double zoom, double bl
             su = Mirrored(su);
             sv = Mirrored(sv);
         }
-        const Color tap = SampleLinear(image, su, sv);
+        const Rgba tap = Sample(image, su, sv);
         for (int k = 0; k < 4; ++k) {
             sum[k] += tap[k] / 21;
         }
@@ -154,7 +149,7 @@ TEST(TransitionZoomBlur, MixesOnlyWithinTheOverlapAndRefusesAnUnknownType) {
     // Overlap 0.5: c = 0.75, and at 0.5 the zooms are (0.5 / 0.75)^2 of full.
     const double k = std::pow(0.5 / 0.75, 2.0);
     const Image expected = Computed(kSize, kSize, [&](double u, double v) {
-        return MixColors(ZoomBlurred(a, u, v, 0.3 * k, 0), ZoomBlurred(b, u, v, 0.3 * k, 0), 0.5);
+        return MixRgba(ZoomBlurred(a, u, v, 0.3 * k, 0), ZoomBlurred(b, u, v, 0.3 * k, 0), 0.5);
     });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionZoomBlur",
                                           R"({"zoomBlurType": "inIn", "zoomBlurZoom": 0.3, "zoomBlurBlur": 0,

@@ -1,6 +1,7 @@
 // Halftone, mosaic, glass mosaic, stripes, vertigo and pop art against their formulas on the CPU.
 #include <fmt/format.h>
 
+#include "ColorReference.h"
 #include "LookTestSupport.h"
 #include "conf/FormatCodecVideo.h"
 #include "settings/looks/StylisationSettings.h"
@@ -34,7 +35,7 @@ TEST(EffectHalfTone, DotsFollowTheScreenInBothOrientations) {
             const double sy = -u * ax * std::cos(theta) + v * ay * std::sin(theta);
             const double mask = 0.25 * (std::cos(sx * dotSize) + std::cos(sy * dotSize));
             const Rgba source = Texel(input, x, y);
-            const double level = std::clamp((Luma(source) + (mask - 0.5) * threshold) / (1 - threshold), 0.0, 1.0);
+            const double level = std::clamp((Luma709(source) + (mask - 0.5) * threshold) / (1 - threshold), 0.0, 1.0);
             Rgba out = source;
             for (int i = 0; i < 3; ++i) {
                 const double dot = paper[i] + (source[i] - paper[i]) * 0.3;
@@ -241,7 +242,7 @@ TEST(EffectPopArt, EachTileTakesItsHueAndBrightnessBand) {
         const double step = reverse ? -0.3 : 0.3;
         const Image expected = Shade(6, 8, [&](int x, int y, double, double) {
             const Rgba source = Texel(input, x, y % 4);
-            const double luma = Luma(source);
+            const double luma = Luma709(source);
             const int band = y / 4;
             double hue = 0.6 + band * step;
             double value = kOffset + (std::floor((luma - kOffset) * kLevels) + 0.5) / kLevels;

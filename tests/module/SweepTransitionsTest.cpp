@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
@@ -9,20 +10,6 @@
 
 namespace Kelpin::Test {
 namespace {
-
-/// A texture coordinate folded back into 0..1 the way mirrored repeat wraps it.
-double Mirrored(double t) {
-    const double period = t - 2.0 * std::floor(t / 2.0);
-    return period > 1.0 ? 2.0 - period : period;
-}
-
-Image Solid(int width, int height, std::array<uint8_t, 4> colour) {
-    Image image{width, height, {}};
-    for (int i = 0; i < width * height; ++i) {
-        image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
-    }
-    return image;
-}
 
 TEST(Whipe, SlidesByAQuarterFrameAtAQuarterOfTheWay) {
     // With no blur and an even motion, a quarter of the way the pictures have moved half a frame
@@ -39,8 +26,8 @@ TEST(Whipe, SlidesByAQuarterFrameAtAQuarterOfTheWay) {
                           Case{R"({"horizontal": "none", "vertical": "up"})", 0, 0.25},
                           Case{R"({"horizontal": "left", "vertical": "down"})", 0.25, -0.25}}) {
         const std::string settings = std::string(c.settings).insert(1, R"("maxBlurScale": 0, )");
-        const Image expected = Computed(
-            16, 8, [&](double u, double v) { return SampleLinear(a, Mirrored(u + c.du), Mirrored(v + c.dv)); });
+        const Image expected =
+            Computed(16, 8, [&](double u, double v) { return Sample(a, Mirrored(u + c.du), Mirrored(v + c.dv)); });
         EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionWhipe", settings, a, b, 0.25), expected)) << c.settings;
     }
 }
@@ -85,7 +72,7 @@ TEST(Slice, AlternateRowsSlideOppositeWays) {
     // Progress 0.25 moves each row by half a frame: the top row (even) shows what lies to its
     // left, the bottom row what lies to its right.
     const Image expected =
-        Computed(16, 8, [&](double u, double v) { return SampleLinear(a, Mirrored(v < 0.5 ? u - 0.5 : u + 0.5), v); });
+        Computed(16, 8, [&](double u, double v) { return Sample(a, Mirrored(v < 0.5 ? u - 0.5 : u + 0.5), v); });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionSlice", settings, a, b, 0.25), expected));
 }
 

@@ -137,7 +137,7 @@ TEST(EffectTransform, TurnsAboutTheCentreWithSoftEdges) {
             const auto got = output.At(x, y);
             if (edge > 1.5) {
                 ++inside;
-                const auto want = SampleLinear(input, {sx / 12, sy / 12});
+                const auto want = Sample(input, sx / 12, sy / 12);
                 for (std::size_t i = 0; i < 4; ++i) {
                     EXPECT_NEAR(got[i], want[i] * 255, 2.5) << x << "," << y << " channel " << i;
                 }
@@ -145,7 +145,7 @@ TEST(EffectTransform, TurnsAboutTheCentreWithSoftEdges) {
                 EXPECT_EQ(got, (std::array<uint8_t, 4>{0, 0, 0, 0})) << x << "," << y;
             } else if (edge > 0.1 && edge < 0.4) {
                 // Within the soft edge the picture is partly transparent.
-                EXPECT_LT(got[3], SampleLinear(input, {sx / 12, sy / 12})[3] * 255 - 2) << x << "," << y;
+                EXPECT_LT(got[3], Sample(input, sx / 12, sy / 12)[3] * 255 - 2) << x << "," << y;
             }
         }
     }

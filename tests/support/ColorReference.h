@@ -1,9 +1,12 @@
 #pragma once
 // Colour formulas worked out on the CPU, in double, for comparing effects against: full-range
-// BT.709 Y'CbCr, and the change between BT.709 and BT.2020 primaries on the BT.709 curve.
+// BT.709 Y'CbCr, the change between BT.709 and BT.2020 primaries on the BT.709 curve, and the
+// colour curves' piecewise cubic.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace Kelpin::Test {
 
@@ -61,6 +64,18 @@ inline Rgba ChangePrimaries(const Rgba& c, const std::array<std::array<double, 3
         out[row] = Encode709(linear);
     }
     return out;
+}
+
+/// A colour curve at t in 0..1: eight cubic Bezier segments, each from points 3i to 3i + 3, so that
+/// neighbouring segments share their end points.
+template <typename Points>
+double Bezier(double t, const Points& points) {
+    const double scaled = std::clamp(t * 8.0, 0.0, 7.9999);
+    const auto segment = static_cast<std::size_t>(scaled);
+    const double u = scaled - static_cast<double>(segment);
+    const double rest = 1 - u;
+    return rest * rest * rest * points[3 * segment] + 3 * u * rest * rest * points[3 * segment + 1] +
+           3 * u * u * rest * points[3 * segment + 2] + u * u * u * points[3 * segment + 3];
 }
 
 }  // namespace Kelpin::Test

@@ -103,6 +103,16 @@ Image Download(const boost::intrusive_ptr<Proc::IDataVideo>& frame) {
     return {info.width, info.height, gpu->DownloadRGBA8()};
 }
 
+Image RenderFrame(Proc::IOneInputEffectVideo& effect, const Image& input, int64_t timeStamp, int64_t duration,
+                  bool dropAlpha) {
+    Ogl::DataVideoPtr uploaded = Upload(input, dropAlpha);
+    uploaded->SetTimeStamp(timeStamp);
+    uploaded->SetDuration(duration);
+    boost::intrusive_ptr<Proc::IDataVideo> data = uploaded;
+    effect.Process(data);
+    return Download(data);
+}
+
 Image RenderOneInput(const std::string& classId, const std::string& settingsJson, const Image& input, bool dropAlpha) {
     auto effect = Factory().CreateOneInputEffect(classId, Proc::ImplNames::OGL, nullptr);
     if (!settingsJson.empty()) {

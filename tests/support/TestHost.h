@@ -50,6 +50,9 @@ Image Download(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
 /// A one-input effect of the loaded module with these settings (JSON text, may be empty).
 boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeEffect(const std::string& classId,
                                                             const std::string& settingsJson = "");
+/// One frame through a running effect, stamped at `timeStamp` with `duration` (microseconds).
+Image RenderFrame(Proc::IOneInputEffectVideo& effect, const Image& input, int64_t timeStamp = 0,
+                  int64_t duration = 40000, bool dropAlpha = false);
 /// Renders a one-input effect once with these settings (JSON text, may be empty).
 Image RenderOneInput(const std::string& classId, const std::string& settingsJson, const Image& input,
                      bool dropAlpha = false);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ColorReference.h"
 #include "TestHost.h"
 #include "effects/color/ColorFilterLooks.h"
 #include "effects/color/FilterEffects.h"
@@ -132,14 +133,7 @@ TEST(WhiteBalanceHelpers, TheReferenceBecomesGreyOfItsOwnBrightness) {
 namespace Kelpin::Ogl {
 namespace {
 
-double Bezier(double t, const std::array<float, kCurvePoints>& points) {
-    const double scaled = std::clamp(t * 8.0, 0.0, 7.9999);
-    const auto segment = static_cast<std::size_t>(scaled);
-    const double u = scaled - static_cast<double>(segment);
-    const double rest = 1 - u;
-    return rest * rest * rest * points[3 * segment] + 3 * u * rest * rest * points[3 * segment + 1] +
-           3 * u * u * rest * points[3 * segment + 2] + u * u * u * points[3 * segment + 3];
-}
+using Test::Bezier;
 
 std::array<double, 3> LookColor(const Look& look, const std::array<double, 3>& c) {
     const std::array<double, 3> toned{Bezier(c[0], look.curves[0]), Bezier(c[1], look.curves[1]),

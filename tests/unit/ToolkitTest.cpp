@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "GlTestSupport.h"
+#include "PictureReference.h"
 #include "TestHost.h"
 #include "ogl/EnableState.h"
 #include "ogl/Frame.h"
@@ -168,15 +169,6 @@ TEST(TaskIsolation, BlendCullingViewportAndTextureTweaksEndWithTheTask) {
     EXPECT_EQ(after.wrapS, before.wrapS);
 }
 
-/// target x (1 - o) + picture x o, in every channel.
-Image Blend(const Image& target, const Image& picture, double opacity) {
-    Image expected = target;
-    for (std::size_t i = 0; i < expected.rgba.size(); ++i) {
-        expected.rgba[i] = ToByte((target.rgba[i] * (1 - opacity) + picture.rgba[i] * opacity) / 255.0);
-    }
-    return expected;
-}
-
 TEST(FrameDraw, WithOpacityBlendsAllFourChannelsAndDrawsNothingAtZero) {
     const Image below = Pattern(kWidth, kHeight, 1);
     const Image above = Pattern(kWidth, kHeight, 2);
@@ -190,7 +182,7 @@ TEST(FrameDraw, WithOpacityBlendsAllFourChannelsAndDrawsNothingAtZero) {
                                                 aboveFrame->FrameData()->Draw(storage.Quad(), storage, opacity);
                                             },
                                             {belowFrame, aboveFrame});
-        const Image expected = opacity == 0 ? below : Blend(below, above, opacity);
+        const Image expected = opacity == 0 ? below : MixPictures(below, above, opacity);
         EXPECT_TRUE(PixelsNear(Download(result), expected, opacity == 0 ? 0 : 1)) << "opacity " << opacity;
     }
 }
