@@ -69,6 +69,19 @@ private:
 /// cost. Draws that read between texels must not use it.
 void SampleWholeTexels(Texture& input, const Texture& target);
 
+/// The fragment text of the programs that fade a picture by scaling its alpha by `alphaScale`,
+/// colour kept: sampler `tex`, varying `TexCoord0`. Each effect names its program itself.
+inline constexpr const char* kAlphaScaleFragment = R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform float alphaScale;
+
+void main() {
+    vec4 color = texture2D(tex, TexCoord0);
+    gl_FragColor = vec4(color.rgb, color.a * alphaScale);
+}
+)glsl";
+
 /// Copies `picture` into the whole of `target` as it is, under the caller's blend state.
 void DrawCopy(const Frame& target, const Frame& picture, const ShaderStorage& storage);
 

@@ -7,16 +7,7 @@
 namespace Kelpin::Ogl {
 namespace {
 
-const ShaderSourceKeeper program{"EffectAlphaChannelModifier", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-uniform float alphaScale;
-
-void main() {
-    vec4 color = texture2D(tex, TexCoord0);
-    gl_FragColor = vec4(color.rgb, color.a * alphaScale);
-}
-)glsl",
+const ShaderSourceKeeper program{"EffectAlphaChannelModifier", VShader::Id::FullFrame, kAlphaScaleFragment,
                                  "EffectAlphaChannelModifier"};
 
 /// Rises from 0 at the start to the multiplier at mid-clip and falls back to 0 at the end, capped

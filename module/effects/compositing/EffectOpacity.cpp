@@ -8,17 +8,7 @@ namespace {
 
 // Scales the alpha in the shader: the same picture as a blend with a constant colour over a
 // cleared target, without the read of the target that blending costs.
-const ShaderSourceKeeper program{"EffectOpacity", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-uniform float opacity;
-
-void main() {
-    vec4 color = texture2D(tex, TexCoord0);
-    gl_FragColor = vec4(color.rgb, color.a * opacity);
-}
-)glsl",
-                                 "EffectOpacity"};
+const ShaderSourceKeeper program{"EffectOpacity", VShader::Id::FullFrame, kAlphaScaleFragment, "EffectOpacity"};
 
 }  // namespace
 
@@ -32,7 +22,7 @@ void EffectOpacity::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/
     const auto settings = CopySettings();
     // Held to 0..1 as a blend colour is for an 8-bit target; NaN scales to nothing.
     const float opacity = settings.opacity >= 0 ? static_cast<float>(std::min(settings.opacity, 1.0)) : 0.0F;
-    Pass(storage, program).PerPixel("tex", src).Uniform("opacity", opacity).DrawInto(*dst);
+    Pass(storage, program).PerPixel("tex", src).Uniform("alphaScale", opacity).DrawInto(*dst);
 }
 
 }  // namespace Kelpin::Ogl

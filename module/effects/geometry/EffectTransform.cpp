@@ -12,7 +12,7 @@ namespace {
 const ShaderSourceKeeper softEdges{"EffectTransform", VShader::Id::Mesh3d, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
-uniform float opacity;
+uniform float alphaScale;
 
 void main() {
     vec4 color = texture2D(tex, TexCoord0);
@@ -20,22 +20,13 @@ void main() {
     float dist = min(edge.x, edge.y);
     float delta = max(fwidth(dist), 1e-6);
     float coverage = smoothstep(0.0, delta, dist);
-    gl_FragColor = vec4(color.rgb, color.a * coverage * opacity);
+    gl_FragColor = vec4(color.rgb, color.a * coverage * alphaScale);
 }
 )glsl",
                                    "EffectTransform"};
 
 // Edges that stay parallel to the frame's (including quarter turns) stay hard.
-const ShaderSourceKeeper hardEdges{"EffectTransform_hardEdges", VShader::Id::Mesh3d, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-uniform float opacity;
-
-void main() {
-    vec4 color = texture2D(tex, TexCoord0);
-    gl_FragColor = vec4(color.rgb, color.a * opacity);
-}
-)glsl",
+const ShaderSourceKeeper hardEdges{"EffectTransform_hardEdges", VShader::Id::Mesh3d, kAlphaScaleFragment,
                                    "EffectTransform"};
 
 class CacheImpl final : public OglCache {
@@ -146,7 +137,7 @@ void EffectTransform::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
     ShaderProgram& shader = storage.MakeShader(axisAligned ? hardEdges : softEdges);
     shader.Use();
     shader.Uniform("tex", 0);
-    shader.Uniform("opacity", static_cast<float>(opacity));
+    shader.Uniform("alphaScale", static_cast<float>(opacity));
     shader.Uniform("MVP", mvp);
     rgba->GetFirstTexture().Use(0);
     quadCache.mesh->Activate();
