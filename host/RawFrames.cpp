@@ -2,6 +2,7 @@
 #include "RawFrames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,15 @@
 
 namespace Kelpin::Host {
 
+void WidenPipe(int fd) {
+    // The most an unprivileged process may ask for by default.
+    constexpr int kPipeBytes = 1 << 20;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+    }
+}
+
 RawReader::RawReader(const std::string& source, std::size_t frameBytes)
     : name_(source == "-" ? kStandardInputName : source),
       frameBytes_(frameBytes),
@@ -22,6 +32,7 @@ RawReader::RawReader(const std::string& source, std::size_t frameBytes)
     if (fd_ < 0) {
         throw std::runtime_error(fmt::format("Cannot read {}: {}", name_, std::strerror(errno)));
     }
+    WidenPipe(fd_);
 }
 
 RawReader::~RawReader() {

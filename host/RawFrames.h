@@ -29,6 +29,11 @@ private:
     int framesRead_ = 0;
 };
 
+/// Widens the buffer of `fd` when it is a pipe, so that a frame passes in a few large steps rather
+/// than in hundreds of 64 KiB ones, each a switch between the processes at its ends. A pipe that
+/// keeps its size is no fault.
+void WidenPipe(int fd);
+
 /// The standard input's display name in messages.
 inline constexpr const char* kStandardInputName = "the standard input";
 

@@ -16,6 +16,7 @@
 
 #include "BufferPool.h"
 #include "PngCodec.h"
+#include "RawFrames.h"
 #include "Worker.h"
 #include "ogl/OglManager.h"
 
@@ -171,6 +172,8 @@ public:
     explicit RawSink(const std::string& path) {
         if (path != "-") {
             file_ = std::make_unique<PendingFile>(path);
+        } else {
+            WidenPipe(STDOUT_FILENO);
         }
     }
 
