@@ -77,8 +77,8 @@ public:
             ClearTo(kOutsideColor);
             return;
         }
-        const GLint viewX = static_cast<GLint>(place.x0 / info.aspectNumerator);
-        const GLint viewY = static_cast<GLint>(place.y0 / info.aspectDenominator);
+        const auto viewX = static_cast<GLint>(place.x0 / info.aspectNumerator);
+        const auto viewY = static_cast<GLint>(place.y0 / info.aspectDenominator);
         const auto viewWidth = static_cast<GLsizei>(place.width / info.aspectNumerator);
         const auto viewHeight = static_cast<GLsizei>(place.height / info.aspectDenominator);
         if (!place.CoversDestination() && (bottomFrame || colorMode_)) {

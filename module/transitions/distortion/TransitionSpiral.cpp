@@ -92,7 +92,7 @@ SpiralZones ZonesOf(const CircleOrigin& origin, float radius, float reach, float
     SpiralZones zones;
     zones.inside.vertices = {origin.point.x, origin.point.y, 2 * origin.point.x - 1, 2 * origin.point.y - 1};
     zones.inside.vertices.insert(zones.inside.vertices.end(), rings.begin(),
-                                 rings.begin() + static_cast<std::ptrdiff_t>(4 * kZoneSides));
+                                 rings.begin() + std::ptrdiff_t{4} * kZoneSides);
     zones.ring.vertices = zones.outside.vertices = rings;
     const auto sides = static_cast<uint32_t>(kZoneSides);
     for (uint32_t side = 0; side < sides; ++side) {
