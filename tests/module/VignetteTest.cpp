@@ -114,9 +114,8 @@ TEST(EffectVignetteFilter, TheCopiedCentreJoinsTheShadedRestOnALargeFrame) {
     // Within the inner radius every pixel is the input's, bit for bit.
     const VignetteCase circle{4, true, true};
     const Image actual = RenderOneInput("EffectVignetteFilter", VignetteJson(circle, 0.3, 0.55, 1), input);
-    const auto at = [](const Image& image, int x, int y) { return Texel(image, x, y); };
     for (const auto& [x, y] : {std::pair{512, 468}, std::pair{320, 400}, std::pair{700, 560}}) {
-        EXPECT_EQ(at(actual, x, y), at(input, x, y)) << x << ", " << y;
+        EXPECT_EQ(Texel(actual, x, y), Texel(input, x, y)) << x << ", " << y;
     }
 }
 

@@ -242,11 +242,9 @@ Runs UnchangedRuns(const Proc::SettingsEffectVignetteFilter& settings, uint32_t 
         return runs;
     }
     for (int band = 0; band < BandCount(height); ++band) {
+        // Every band holds at least one row.
         const int first = BandRow(band, height);
         const int last = BandRow(band + 1, height) - 1;
-        if (last < first) {
-            continue;
-        }
         const auto down = [&](int row) { return std::abs((row + 0.5) / height - settings.centerY) * axisScaleY; };
         const double across = UnchangedHalfWidth(piece, settings.innerRadius, std::max(down(first), down(last)));
         if (across > 0) {
