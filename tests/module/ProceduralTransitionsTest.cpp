@@ -81,21 +81,22 @@ TEST(TransitionPixels, MixesTheIncomingPictureInByTheSquareOfTheProgress) {
 }
 
 TEST(TransitionPinwheel, FillsEachSectorFromItsStartAngle) {
-    // Four straight, hard-edged sectors half filled: in each quarter the half that starts at the
-    // ray running right from the centre, turning downward on the screen. An odd height keeps the
-    // pixel centres off the diagonals.
+    // Three straight, hard-edged sectors half filled: in each third the half that starts at the
+    // ray running right from the centre, turning downward on the screen. The edges lie at
+    // multiples of 60 degrees; an even width and height keep every pixel centre off them.
     constexpr int kWidth = 8;
-    constexpr int kHeight = 5;
+    constexpr int kHeight = 6;
+    constexpr double kSector = 2 * kPi / 3;
     const Image a = Pattern(kWidth, kHeight, 1);
     const Image b = Pattern(kWidth, kHeight, 3);
     const double aspectX = 4;
     const double aspectY = 4.0 * kHeight / kWidth;
     const Image expected = MixedBy(a, b, [&](double x, double y) {
         const double angle = std::atan2((y - 0.5) * aspectY, (x - 0.5) * aspectX);
-        const double within = angle - kPi / 2 * std::floor(angle / (kPi / 2));
-        return within < kPi / 4 ? 1.0 : 0.0;
+        const double within = angle - kSector * std::floor(angle / kSector);
+        return within < kSector / 2 ? 1.0 : 0.0;
     });
-    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPinwheel", R"({"num": 4, "smoothness": 0, "ampl": 0})", a, b, 0.5),
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionPinwheel", R"({"num": 3, "smoothness": 0, "ampl": 0})", a, b, 0.5),
                            expected));
 }
 
