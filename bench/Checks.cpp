@@ -258,8 +258,7 @@ void CheckSteady(Host::Module& module, const std::vector<std::string>& ids, int&
 
 double FrameMilliseconds(Host::EffectInstance& effect, const std::vector<Ogl::DataVideoPtr>& frameInputs) {
     const auto start = Clock::now();
-    effect.Process(frameInputs)->Wait();
-    FinishGl();
+    AwaitRendered(effect.Process(frameInputs));
     return Milliseconds(Clock::now() - start);
 }
 

@@ -37,6 +37,11 @@ void FinishGl() {
     Ogl::OglManager::GetInstance().Invoke([](const Ogl::ShaderStorage&) { glFinish(); });
 }
 
+void AwaitRendered(const Ogl::DataVideoPtr& frame) {
+    FinishGl();
+    frame->Wait();
+}
+
 Inputs::Inputs(int width, int height) : width_(width), height_(height) {
     const Host::Picture a = Host::WithAlpha(Host::DrawPictureA(width, height));
     firstPixels_ = a.pixels;

@@ -19,6 +19,11 @@ double Median(std::vector<double> values);
 /// Waits until the OpenGL thread has finished all the work queued before.
 void FinishGl();
 
+/// Waits until the frame that Process returned is rendered, in one round trip to the OpenGL thread
+/// as the copy it is compared with: the frame's work is queued there already, so that finishing
+/// the queue renders it, and the frame is then complete (or has failed, which this rethrows).
+void AwaitRendered(const Ogl::DataVideoPtr& frame);
+
 /// The gallery's two pictures and its mask at one size, with alpha, uploaded.
 class Inputs {
 public:

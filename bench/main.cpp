@@ -51,11 +51,7 @@ Timing TimeRegistration(Host::Module& module, const std::string& classId, const 
     std::vector<double> ratios;
     for (int round = -1; round < rounds; ++round) {
         const auto effectStart = Clock::now();
-        {
-            const Ogl::DataVideoPtr output = effect.Process(frameInputs);
-            output->Wait();
-            FinishGl();
-        }
+        { AwaitRendered(effect.Process(frameInputs)); }
         const auto copyStart = Clock::now();
         manager.Invoke([&](const Ogl::ShaderStorage&) { copy.DrawAndFinish(); });
         const auto copyEnd = Clock::now();
