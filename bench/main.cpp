@@ -51,7 +51,7 @@ Timing TimeRegistration(Host::Module& module, const std::string& classId, const 
     std::vector<double> ratios;
     for (int round = -1; round < rounds; ++round) {
         const auto effectStart = Clock::now();
-        { AwaitRendered(effect.Process(frameInputs)); }
+        AwaitRendered(effect.Process(frameInputs));
         const auto copyStart = Clock::now();
         manager.Invoke([&](const Ogl::ShaderStorage&) { copy.DrawAndFinish(); });
         const auto copyEnd = Clock::now();
