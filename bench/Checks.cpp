@@ -20,6 +20,7 @@
 #include "Memory.h"
 #include "Module.h"
 #include "Timeline.h"
+#include "Timing.h"
 #include "foundation/Exception.h"
 #include "ogl/OglManager.h"
 #include "ogl/ShaderStorage.h"
@@ -66,6 +67,7 @@ constexpr double kFlatSlackMiB = 16;
 
 constexpr double kRenderLimit = 1.5;
 constexpr int kRenderFrames = 40;
+constexpr int kRenderPairs = 3;
 constexpr int kBenchRounds = 15;
 
 // Flushed, so that each line shows as soon as it is measured when the output goes to a pipe.
@@ -371,44 +373,26 @@ void CheckMemory(Host::Module& module, int& misses) {
     }
 }
 
-double BenchMilliseconds(Host::Module& module, const std::string& id) {
-    const Inputs inputs(kFullWidth, kFullHeight);
-    Host::EffectInstance effect(module.Factory(), module.GetRegistry(), id);
-    const auto frameInputs = inputs.For(effect.Kind());
-    const Host::Timeline timeline = Host::Timeline::SingleFrame(0.5, 2);
-    effect.Effect().SetProgress(timeline.mapping);
-    Stamp(frameInputs, timeline, 0);
-    std::vector<double> times;
-    for (int round = -1; round < kBenchRounds; ++round) {
-        const double ms = FrameMilliseconds(effect, frameInputs);
-        if (round >= 0) {
-            times.push_back(ms);
-        }
-    }
-    return Median(times);
-}
-
-/// Seconds that the host takes to render `frames` frames of the raw clip through the effect.
+/// Seconds that the host takes to render `frames` frames of the raw clip through the effect. The
+/// frames go to the standard output and on to nothing, so that what is timed is the host's own
+/// reading, rendering and writing, not the storage behind them.
 double HostSeconds(const std::string& hostProgram, const std::filesystem::path& folder, int frames) {
-    const auto output = folder / "out.rgba";
     const std::string command =
-        fmt::format(R"("{}" render EffectInvert -i "{}" --size {}x{} --frames {} -o "{}")", hostProgram,
-                    (folder / "clip.rgba").string(), kFullWidth, kFullHeight, frames, output.string());
+        fmt::format(R"("{}" render EffectInvert -i "{}" --size {}x{} --frames {} -o - > /dev/null)", hostProgram,
+                    (folder / "clip.rgba").string(), kFullWidth, kFullHeight, frames);
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("kelpin-host failed: " + command);
     }
-    const double seconds = Milliseconds(Clock::now() - start) / 1000;
-    std::filesystem::remove(output);
-    return seconds;
+    return Milliseconds(Clock::now() - start) / 1000;
 }
 
 void CheckHostRender(Host::Module& module, const std::string& hostProgram, int& misses) {
     const auto folder = std::filesystem::temp_directory_path() / fmt::format("kelpin-bench-{}", getpid());
     std::filesystem::create_directories(folder);
     try {
+        const Inputs inputs(kFullWidth, kFullHeight);
         {
-            const Inputs inputs(kFullWidth, kFullHeight);
             std::ofstream clip(folder / "clip.rgba", std::ios::binary);
             for (int frame = 0; frame < 2 * kRenderFrames; ++frame) {
                 clip.write(reinterpret_cast<const char*>(inputs.FirstPixels().data()),
@@ -417,10 +401,18 @@ void CheckHostRender(Host::Module& module, const std::string& hostProgram, int& 
         }
         // The difference of two clip lengths leaves out the start-up: loading, the context, the
         // first frame's programs.
-        const double shortRun = HostSeconds(hostProgram, folder, kRenderFrames);
-        const double longRun = HostSeconds(hostProgram, folder, 2 * kRenderFrames);
-        const double hostMs = (longRun - shortRun) * 1000 / kRenderFrames;
-        const double benchMs = BenchMilliseconds(module, "EffectInvert");
+        std::vector<double> frameMs;
+        for (int pair = 0; pair < kRenderPairs; ++pair) {
+            const double shortRun = HostSeconds(hostProgram, folder, kRenderFrames);
+            const double longRun = HostSeconds(hostProgram, folder, 2 * kRenderFrames);
+            frameMs.push_back((longRun - shortRun) * 1000 / kRenderFrames);
+        }
+        const double hostMs = Median(frameMs);
+        // The bench's figure for the effect, as its table gives it.
+        double benchMs = 0;
+        WithCopy(inputs, [&](const CopyPass& copy) {
+            benchMs = TimeRegistration(module, "EffectInvert", inputs, copy, kBenchRounds).effectMs;
+        });
         const double ratio = hostMs / benchMs;
         Report(ratio <= kRenderLimit, "kelpin-host render of a raw 1080p clip through EffectInvert",
                fmt::format("{:.2f} ms a frame against the bench's {:.2f} ms: {:.2f} times", hostMs, benchMs, ratio),

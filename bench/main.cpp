@@ -18,51 +18,12 @@
 #include "Inputs.h"
 #include "Module.h"
 #include "Timeline.h"
+#include "Timing.h"
 #include "foundation/Exception.h"
 #include "ogl/OglManager.h"
 
 namespace Kelpin::Bench {
 namespace {
-
-constexpr double kProgress = 0.5;
-constexpr double kClipSeconds = 2;
-
-struct Timing {
-    double effectMs;
-    double copies;
-};
-
-/// `rounds` of [one effect frame, one copy], after one of each to warm up: the median time of a
-/// frame, and the median of each round's ratio, so that a change of load between rounds cancels.
-Timing TimeRegistration(Host::Module& module, const std::string& classId, const Inputs& inputs, const CopyPass& copy,
-                        int rounds) {
-    Host::EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
-    Host::ApplyExampleSettings(effect);
-    const Host::Timeline timeline = Host::Timeline::SingleFrame(kProgress, kClipSeconds);
-    effect.Effect().SetProgress(timeline.mapping);
-    const std::vector<Ogl::DataVideoPtr> frameInputs = inputs.For(effect.Kind());
-    for (const auto& input : frameInputs) {
-        input->SetTimeStamp(timeline.TimeStamp(0));
-        input->SetDuration(timeline.duration);
-    }
-
-    auto& manager = Ogl::OglManager::GetInstance();
-    std::vector<double> effectTimes;
-    std::vector<double> ratios;
-    for (int round = -1; round < rounds; ++round) {
-        const auto effectStart = Clock::now();
-        AwaitRendered(effect.Process(frameInputs));
-        const auto copyStart = Clock::now();
-        manager.Invoke([&](const Ogl::ShaderStorage&) { copy.DrawAndFinish(); });
-        const auto copyEnd = Clock::now();
-        if (round >= 0) {
-            const double effectMs = Milliseconds(copyStart - effectStart);
-            effectTimes.push_back(effectMs);
-            ratios.push_back(effectMs / Milliseconds(copyEnd - copyStart));
-        }
-    }
-    return {Median(effectTimes), Median(ratios)};
-}
 
 void RequireContext() {
     if (const std::string error = Ogl::OglManager::GetInstance().ContextError(); !error.empty()) {
@@ -74,26 +35,22 @@ int RunTable(const std::vector<std::string>& ids, int rounds, int width, int hei
     try {
         RequireContext();
         Host::Module module(Host::Module::DefaultPath());
-        auto& manager = Ogl::OglManager::GetInstance();
         const std::vector<std::string> chosen = ChooseRegistrations(module.GetRegistry(), ids);
         const Inputs inputs(width, height);
-        std::unique_ptr<CopyPass> copy;
-        manager.Invoke(
-            [&](const Ogl::ShaderStorage&) { copy = std::make_unique<CopyPass>(width, height, inputs.FirstPixels()); });
-
         int failures = 0;
-        for (const auto& id : chosen) {
-            try {
-                const Timing timing = TimeRegistration(module, id, inputs, *copy, rounds);
-                // Flushed, so that a long run shows each line as soon as it is timed.
-                std::cout << fmt::format("{}\t{:.3f}\t{:.2f}\n", id, timing.effectMs, timing.copies) << std::flush;
-            } catch (const std::exception& failure) {
-                const std::string message = DescribeException(failure);
-                std::cerr << id << ": " << message.substr(0, message.find('\n')) << '\n';
-                ++failures;
+        WithCopy(inputs, [&](const CopyPass& copy) {
+            for (const auto& id : chosen) {
+                try {
+                    const Timing timing = TimeRegistration(module, id, inputs, copy, rounds);
+                    // Flushed, so that a long run shows each line as soon as it is timed.
+                    std::cout << fmt::format("{}\t{:.3f}\t{:.2f}\n", id, timing.effectMs, timing.copies) << std::flush;
+                } catch (const std::exception& failure) {
+                    const std::string message = DescribeException(failure);
+                    std::cerr << id << ": " << message.substr(0, message.find('\n')) << '\n';
+                    ++failures;
+                }
             }
-        }
-        manager.Invoke([&](const Ogl::ShaderStorage&) { copy.reset(); });
+        });
         return failures > 0 ? 1 : 0;
     } catch (const std::exception& error) {
         const std::string message = DescribeException(error);

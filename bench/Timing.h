@@ -1,0 +1,30 @@
+#pragma once
+// The bench's timing of a registration: its frames alternated with frames of the bare copy, so
+// that the ratio between them holds however busy the machine is. Main thread.
+
+#include <functional>
+#include <string>
+
+#include "CopyPass.h"
+#include "Inputs.h"
+#include "Module.h"
+
+namespace Kelpin::Bench {
+
+struct Timing {
+    /// The median time of one frame of the registration.
+    double effectMs;
+    /// The median, over the rounds, of that frame's time over the copy's just after it.
+    double copies;
+};
+
+/// `rounds` of [one frame of the registration with its example settings, one copy], after one of
+/// each to warm up.
+Timing TimeRegistration(Host::Module& module, const std::string& classId, const Inputs& inputs, const CopyPass& copy,
+                        int rounds);
+
+/// Makes a copy of `inputs`' first picture on the OpenGL thread, hands it to `use`, and drops it
+/// there again, also when `use` throws.
+void WithCopy(const Inputs& inputs, const std::function<void(const CopyPass&)>& use);
+
+}  // namespace Kelpin::Bench
