@@ -1,12 +1,15 @@
 // The per-pixel colour effects against their formulas worked out on the CPU.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
 #include <fmt/format.h>
+#include <glm/gtc/packing.hpp>
 
 #include "ColorReference.h"
+#include "EffectInstance.h"
 #include "TestHost.h"
 #include "settings/color/SimpleColorSettings.h"
 
@@ -196,6 +199,25 @@ TEST(EffectInvert, GivesTheNegativeWithAlphaKeptUpright) {
             }
         }
         EXPECT_TRUE(PixelsNear(RenderOneInput("EffectInvert", "", input), expected, 0)) << width << "x" << height;
+    }
+}
+
+TEST(EffectInvert, FoldsHalfFloatChannelsOutsideZeroToOneAroundTheIntensity) {
+    // Channels of a half-float frame may lie outside 0..1, where |1 - c| is not 1 - c; the output
+    // is 8-bit, so that 1.25 shows as 1.
+    const std::vector<float> input{1.5F, -0.25F, 0.25F, 1.0F};
+    std::vector<uint8_t> bytes(input.size() * 2);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const uint16_t half = glm::packHalf1x16(input[i]);
+        std::memcpy(bytes.data() + i * 2, &half, 2);
+    }
+    Host::EffectInstance effect(Factory(), TheModule().GetRegistry(), "EffectInvert");
+    const auto output = effect.Process(
+        {Ogl::DataVideoOGL::Upload(Conf::ColorSpace::BT709, PixFmt::RGBAHalf, {1, 1, 1, 1}, std::move(bytes))});
+    const std::vector<uint8_t> pixel = output->DownloadRGBA8();
+    const std::vector<double> expected{0.5 * 255, 255, 0.75 * 255, 255};
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_NEAR(pixel.at(c), expected[c], 1) << "channel " << c;
     }
 }
 
