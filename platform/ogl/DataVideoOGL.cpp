@@ -268,7 +268,7 @@ void DataVideoOGL::DownloadRGBA8(std::vector<uint8_t>& pixels) {
             if (drawn != nullptr) {
                 TransferThread::AwaitAndDelete(drawn);
             }
-            frame_->GetFirstTexture().Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
+            TransferThread::ReadRGBA8(frame_->GetFirstTexture(), pixels.data());
             ThrowIfGlError("DownloadRGBA8");
             read.set_value();
         } catch (...) {

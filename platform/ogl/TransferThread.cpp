@@ -6,8 +6,15 @@
 #include <glog/logging.h>
 
 #include "ogl/EglContext.h"
+#include "ogl/Texture.h"
 
 namespace Kelpin::Ogl {
+namespace {
+
+/// The framebuffer that the transfer thread reads frames through, in its own context.
+thread_local GLuint readFramebuffer = 0;
+
+}  // namespace
 
 TransferThread::TransferThread(const EglContext& share) {
     std::unique_lock lock(startMutex_);
@@ -45,6 +52,13 @@ void TransferThread::AwaitAndDelete(GLsync fence) {
     }
 }
 
+void TransferThread::ReadRGBA8(const Texture& texture, uint8_t* pixels) {
+    glNamedFramebufferTexture(readFramebuffer, GL_COLOR_ATTACHMENT0, texture.Id(), 0);
+    glReadPixels(0, 0, texture.Width(), texture.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Attached, the texture would outlive its deletion on the OpenGL thread.
+    glNamedFramebufferTexture(readFramebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+}
+
 void TransferThread::Loop(const EglContext& share) {
     std::unique_ptr<EglContext> context;
     try {
@@ -52,6 +66,9 @@ void TransferThread::Loop(const EglContext& share) {
         // Rows are tightly packed here as on the OpenGL thread: the setting is the context's.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glCreateFramebuffers(1, &readFramebuffer);
+        glNamedFramebufferReadBuffer(readFramebuffer, GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     } catch (const std::exception& error) {
         const std::lock_guard lock(startMutex_);
         error_ = error.what();
@@ -71,6 +88,7 @@ void TransferThread::Loop(const EglContext& share) {
             LOG(ERROR) << "Transfer failed: " << error.what();
         }
     });
+    glDeleteFramebuffers(1, &readFramebuffer);
 }
 
 }  // namespace Kelpin::Ogl

@@ -15,6 +15,7 @@
 namespace Kelpin::Ogl {
 
 class EglContext;
+class Texture;
 
 class TransferThread {
 public:
@@ -33,6 +34,12 @@ public:
 
     /// Waits on the calling thread's context until the work before `fence` is done, and deletes it.
     static void AwaitAndDelete(GLsync fence);
+
+    /// Reads level 0 of `texture` as RGBA bytes, rows tightly packed from row 0, into `pixels`,
+    /// through the calling transfer thread's own framebuffer. Read as a texture instead, a frame
+    /// held up the OpenGL thread's drawing for much of its copy. On a transfer thread only; GL
+    /// errors are the caller's to check.
+    static void ReadRGBA8(const Texture& texture, uint8_t* pixels);
 
 private:
     void Loop(const EglContext& share);
