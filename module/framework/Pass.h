@@ -69,16 +69,47 @@ private:
 /// cost. Draws that read between texels must not use it.
 void SampleWholeTexels(Texture& input, const Texture& target);
 
-/// The fragment text of the programs that fade a picture by scaling its alpha by `alphaScale`,
-/// colour kept: sampler `tex`, varying `TexCoord0`. Each effect names its program itself.
+/// The programs that fade a picture by scaling its alpha by the uniform `alphaScale`, colour
+/// kept: sampler `tex`, varying `TexCoord0`; each effect names its program itself. The vertex
+/// shaders are the stock ones that also hand `alphaScale` on as a flat value, which the software
+/// renderer reads once a triangle where it reads a uniform again for every few pixels (0.03 of a
+/// copy at 1080p). One for the full-frame quads, one for 3-D meshes.
+inline constexpr const char* kAlphaScaleFullFrameVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform float alphaScale;
+varying vec2 TexCoord0;
+flat out float scale;
+
+void main() {
+    TexCoord0 = vbo_xy_uv.xy;
+    scale = alphaScale;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}
+)glsl";
+
+inline constexpr const char* kAlphaScaleMeshVertex = R"glsl(
+attribute vec3 vbo_xyz;
+attribute vec2 vbo_uv;
+uniform mat4 MVP;
+uniform float alphaScale;
+varying vec2 TexCoord0;
+flat out float scale;
+
+void main() {
+    TexCoord0 = vbo_uv;
+    scale = alphaScale;
+    gl_Position = MVP * vec4(vbo_xyz, 1.0);
+}
+)glsl";
+
 inline constexpr const char* kAlphaScaleFragment = R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
-uniform float alphaScale;
+flat in float scale;
 
 void main() {
     vec4 color = texture2D(tex, TexCoord0);
-    gl_FragColor = vec4(color.rgb, color.a * alphaScale);
+    gl_FragColor = vec4(color.rgb, color.a * scale);
 }
 )glsl";
 

@@ -8,7 +8,8 @@ namespace {
 
 // Scales the alpha in the shader: the same picture as a blend with a constant colour over a
 // cleared target, without the read of the target that blending costs.
-const ShaderSourceKeeper program{"EffectOpacity", VShader::Id::FullFrame, kAlphaScaleFragment, "EffectOpacity"};
+const ShaderSourceKeeper program{"EffectOpacity", std::string(kAlphaScaleFullFrameVertex), kAlphaScaleFragment,
+                                 "EffectOpacity"};
 
 }  // namespace
 

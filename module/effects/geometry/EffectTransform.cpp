@@ -26,7 +26,7 @@ void main() {
                                    "EffectTransform"};
 
 // Edges that stay parallel to the frame's (including quarter turns) stay hard.
-const ShaderSourceKeeper hardEdges{"EffectTransform_hardEdges", VShader::Id::Mesh3d, kAlphaScaleFragment,
+const ShaderSourceKeeper hardEdges{"EffectTransform_hardEdges", std::string(kAlphaScaleMeshVertex), kAlphaScaleFragment,
                                    "EffectTransform"};
 
 class CacheImpl final : public OglCache {
