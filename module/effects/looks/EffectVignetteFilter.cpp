@@ -19,17 +19,28 @@ namespace {
 using Shape = Proc::VignetteShape;
 
 // The offset from the centre, in units of the width on both axes when the aspect is corrected, is
-// affine in the texture coordinate: worked out at the corners, it is interpolated exactly.
+// affine in the texture coordinate: worked out at the corners, it is interpolated exactly. The
+// fragments' uniforms come to them as flat values, which the software renderer reads once a
+// triangle where it reads a uniform again for every few pixels.
 const char* const kVertex = R"glsl(
 attribute vec4 vbo_xy_uv;
 uniform vec2 center;
 uniform vec2 axisScale;
+uniform vec4 vignetteColor;
+uniform vec2 falloffLine;
+uniform vec4 ease;
 varying vec2 TexCoord0;
 varying vec2 offset;
+flat out vec4 flatColor;
+flat out vec2 flatFalloffLine;
+flat out vec4 flatEase;
 
 void main() {
     TexCoord0 = vbo_xy_uv.xy;
     offset = (vbo_xy_uv.xy - center) * axisScale;
+    flatColor = vignetteColor;
+    flatFalloffLine = falloffLine;
+    flatEase = ease;
     gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
 }
 )glsl";
@@ -38,9 +49,9 @@ const char* const kHead = R"glsl(
 varying vec2 TexCoord0;
 varying vec2 offset;
 uniform sampler2D tex;
-uniform vec4 vignetteColor;
-uniform vec2 falloffLine;
-uniform vec4 ease;
+flat in vec4 flatColor;
+flat in vec2 flatFalloffLine;
+flat in vec4 flatEase;
 
 // The colour's weight at this pixel, or towards black the weight of the picture (see EaseTerms).
 float vignetteWeight() {
@@ -85,11 +96,11 @@ const char* const kSidesPiece = R"glsl(
 )glsl";
 
 // The falloff (distance - innerRadius) / (outerRadius - innerRadius), clamped to 0..1, is worked
-// out as one multiply-add: falloffLine holds its slope and its offset (see FalloffLine); the smooth
-// ease wants the falloff less one half, which the offset includes.
+// out as one multiply-add: falloffLine (flatFalloffLine here) holds its slope and its offset (see
+// FalloffLine); the smooth ease wants the falloff less one half, which the offset includes.
 const char* const kLinearPiece = R"glsl(
-    float falloff = clamp(distance * falloffLine.x + falloffLine.y, 0.0, 1.0);
-    return ease.x + ease.y * falloff;
+    float falloff = clamp(distance * flatFalloffLine.x + flatFalloffLine.y, 0.0, 1.0);
+    return flatEase.x + flatEase.y * falloff;
 }
 )glsl";
 
@@ -98,16 +109,16 @@ const char* const kLinearPiece = R"glsl(
 // where shaders run on the CPU. The constant term and the coefficients come times the colour's
 // alpha (see EaseTerms).
 const char* const kSmoothPiece = R"glsl(
-    float centred = clamp(distance * falloffLine.x + falloffLine.y, -0.5, 0.5);
+    float centred = clamp(distance * flatFalloffLine.x + flatFalloffLine.y, -0.5, 0.5);
     float square = centred * centred;
-    return ease.x + centred * (ease.y + square * (ease.z + square * ease.w));
+    return flatEase.x + centred * (flatEase.y + square * (flatEase.z + square * flatEase.w));
 }
 )glsl";
 
 const char* const kTail = R"glsl(
 void main() {
     vec4 color = texture2D(tex, TexCoord0);
-    gl_FragColor = vec4(mix(color.rgb, vignetteColor.rgb, vignetteWeight()), color.a);
+    gl_FragColor = vec4(mix(color.rgb, flatColor.rgb, vignetteWeight()), color.a);
 }
 )glsl";
 
