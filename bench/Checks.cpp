@@ -66,7 +66,10 @@ constexpr std::size_t kFramesInFlight = 3;
 constexpr double kFlatSlackMiB = 16;
 
 constexpr double kRenderLimit = 1.5;
-constexpr int kRenderFrames = 40;
+// Clips of these lengths: their difference is long enough that the start and the end of a run,
+// which vary by tens of milliseconds, weigh little in a frame's time.
+constexpr int kShortClipFrames = 40;
+constexpr int kLongClipFrames = 160;
 constexpr int kRenderPairs = 3;
 constexpr int kBenchRounds = 15;
 
@@ -394,7 +397,7 @@ void CheckHostRender(Host::Module& module, const std::string& hostProgram, int& 
         const Inputs inputs(kFullWidth, kFullHeight);
         {
             std::ofstream clip(folder / "clip.rgba", std::ios::binary);
-            for (int frame = 0; frame < 2 * kRenderFrames; ++frame) {
+            for (int frame = 0; frame < kLongClipFrames; ++frame) {
                 clip.write(reinterpret_cast<const char*>(inputs.FirstPixels().data()),
                            static_cast<std::streamsize>(inputs.FirstPixels().size()));
             }
@@ -403,9 +406,9 @@ void CheckHostRender(Host::Module& module, const std::string& hostProgram, int& 
         // first frame's programs.
         std::vector<double> frameMs;
         for (int pair = 0; pair < kRenderPairs; ++pair) {
-            const double shortRun = HostSeconds(hostProgram, folder, kRenderFrames);
-            const double longRun = HostSeconds(hostProgram, folder, 2 * kRenderFrames);
-            frameMs.push_back((longRun - shortRun) * 1000 / kRenderFrames);
+            const double shortRun = HostSeconds(hostProgram, folder, kShortClipFrames);
+            const double longRun = HostSeconds(hostProgram, folder, kLongClipFrames);
+            frameMs.push_back((longRun - shortRun) * 1000 / (kLongClipFrames - kShortClipFrames));
         }
         const double hostMs = Median(frameMs);
         // The bench's figure for the effect, as its table gives it.
