@@ -445,12 +445,14 @@ int RunChecks(const std::vector<std::string>& ids, const std::string& hostProgra
         Report(programsAfter == programsBefore, "loading the module and Registrator compile no shader",
                fmt::format("{} programs before, {} after", programsBefore, programsAfter), misses);
 
+        // First of the rest, so that the bench's own frame is timed as in a run of the table: the
+        // later checks leave the texture pool full of frames of other sizes.
+        CheckHostRender(module, hostProgram, misses);
         const std::vector<std::string> chosen = ChooseRegistrations(module.GetRegistry(), ids);
         CheckProcess(module, chosen, misses);
         CheckSteady(module, chosen, misses);
         CheckUhd(module, chosen, misses);
         CheckMemory(module, misses);
-        CheckHostRender(module, hostProgram, misses);
     } catch (const std::exception& error) {
         const std::string message = DescribeException(error);
         std::cerr << "kelpin-bench: " << message.substr(0, message.find('\n')) << '\n';
