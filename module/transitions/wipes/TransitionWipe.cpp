@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -12,19 +13,32 @@ namespace {
 
 // direction.xy moves the origin to the entry edge or corner, direction.zw weighs the distance
 // from it; the front is `width` wide.
-const ShaderSourceKeeper straightProgram{"TransitionWipe", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex_top;
-uniform sampler2D tex_bot;
+// The straight front's weight is affine in the texture coordinate: worked out at the corners, it
+// is interpolated exactly, and the fragments only clamp it.
+const ShaderSourceKeeper straightProgram{"TransitionWipe", std::string(R"glsl(
+attribute vec4 vbo_xy_uv;
 uniform float progress;
 uniform float width;
 uniform vec4 direction;
+varying vec2 TexCoord0;
+varying float front;
 
 void main() {
-    float s = (progress - dot(TexCoord0 + direction.xy, direction.zw)) / width;
-    gl_FragColor = kelpin_mixRGBA_(texture2D(tex_top, TexCoord0), texture2D(tex_bot, TexCoord0), clamp(s, 0.0, 1.0));
+    TexCoord0 = vbo_xy_uv.xy;
+    front = (progress - dot(vbo_xy_uv.xy + direction.xy, direction.zw)) / width;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
 }
-)glsl",
+)glsl"),
+                                         std::string(R"glsl(
+varying vec2 TexCoord0;
+varying float front;
+uniform sampler2D tex_top;
+uniform sampler2D tex_bot;
+
+void main() {
+    gl_FragColor = kelpin_mixRGBA_(texture2D(tex_top, TexCoord0), texture2D(tex_bot, TexCoord0), clamp(front, 0.0, 1.0));
+}
+)glsl"),
                                          "TransitionWipe"};
 
 // The arrow's point sits at direction.xy; its flanks bend towards the middle row.
