@@ -7,6 +7,7 @@
 // PerPixel is for inputs read only at whole texels, which then sample with nearest filtering
 // (cheaper, and the same picture); Sampled is for inputs read between texels. OpenGL thread.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,21 +72,11 @@ void SampleWholeTexels(Texture& input, const Texture& target);
 
 /// The programs that fade a picture by scaling its alpha by the uniform `alphaScale`, colour
 /// kept: sampler `tex`, varying `TexCoord0`; each effect names its program itself. The vertex
-/// shaders are the stock ones that also hand `alphaScale` on as a flat value, which the software
-/// renderer reads once a triangle where it reads a uniform again for every few pixels (0.03 of a
-/// copy at 1080p). One for the full-frame quads, one for 3-D meshes.
-inline constexpr const char* kAlphaScaleFullFrameVertex = R"glsl(
-attribute vec4 vbo_xy_uv;
-uniform float alphaScale;
-varying vec2 TexCoord0;
-flat out float scale;
-
-void main() {
-    TexCoord0 = vbo_xy_uv.xy;
-    scale = alphaScale;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+/// shaders are the stock ones that also hand `alphaScale` on as the flat value `scale` (see
+/// VShader::FullFrameWithFlat): one for the full-frame quads, one for 3-D meshes.
+inline std::string AlphaScaleFullFrameVertex() {
+    return VShader::FullFrameWithFlat("alphaScale", "scale");
 }
-)glsl";
 
 inline constexpr const char* kAlphaScaleMeshVertex = R"glsl(
 attribute vec3 vbo_xyz;

@@ -108,6 +108,26 @@ std::vector<const ShaderSources*> ShaderSourceKeeper::Registered() {
     return registry.sources;
 }
 
+namespace VShader {
+
+std::string FullFrameWithFlat(std::string_view uniform, std::string_view flatValue) {
+    return fmt::format(R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform float {0};
+varying vec2 TexCoord0;
+flat out float {1};
+
+void main() {{
+    TexCoord0 = vbo_xy_uv.xy;
+    {1} = {0};
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}}
+)glsl",
+                       uniform, flatValue);
+}
+
+}  // namespace VShader
+
 std::string VertexPrelude() {
     return std::string(kGlslVersion) + kLineReset;
 }

@@ -20,6 +20,11 @@ namespace VShader {
 /// Mesh3d reads `vbo_xyz`, `vbo_norm`, `vbo_uv`, transforms by `MVP` and passes `TexCoord0` and
 /// `Normal`.
 enum class Id { FullFrame = 0, Mesh3d = 1 };
+
+/// The FullFrame vertex shader that also hands the float uniform `uniform` on to the fragments as
+/// the flat value `flatValue` (`flat in float` there). The software renderer reads a flat value
+/// once a triangle, where it reads a uniform again for every few pixels.
+std::string FullFrameWithFlat(std::string_view uniform, std::string_view flatValue);
 }  // namespace VShader
 
 /// The sources of one named program: a stock vertex shader or its text, and the fragment text or

@@ -37,21 +37,8 @@ void main() {
 )glsl"),
                              "ShaderStorage"};
 
-// The stock full-frame vertex shader, handing `extAlpha` on to the fragments as a flat value: the
-// software renderer reads that once a triangle, where it reads a uniform again for every few pixels.
-const ShaderSources kMix{"Builtin_Mix", std::string(R"glsl(
-attribute vec4 vbo_xy_uv;
-uniform float extAlpha;
-varying vec2 TexCoord0;
-flat out float amount;
-
-void main() {
-    TexCoord0 = vbo_xy_uv.xy;
-    amount = extAlpha;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
-}
-)glsl"),
-                         std::string(R"glsl(
+// The amount comes as a flat value (see VShader::FullFrameWithFlat).
+const ShaderSources kMix{"Builtin_Mix", VShader::FullFrameWithFlat("extAlpha", "amount"), std::string(R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex0;
 uniform sampler2D tex1;

@@ -7,8 +7,8 @@
 namespace Kelpin::Ogl {
 namespace {
 
-const ShaderSourceKeeper program{"EffectAlphaChannelModifier", std::string(kAlphaScaleFullFrameVertex),
-                                 kAlphaScaleFragment, "EffectAlphaChannelModifier"};
+const ShaderSourceKeeper program{"EffectAlphaChannelModifier", AlphaScaleFullFrameVertex(), kAlphaScaleFragment,
+                                 "EffectAlphaChannelModifier"};
 
 /// Rises from 0 at the start to the multiplier at mid-clip and falls back to 0 at the end, capped
 /// to 0..1.

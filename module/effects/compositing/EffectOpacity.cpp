@@ -8,8 +8,7 @@ namespace {
 
 // Scales the alpha in the shader: the same picture as a blend with a constant colour over a
 // cleared target, without the read of the target that blending costs.
-const ShaderSourceKeeper program{"EffectOpacity", std::string(kAlphaScaleFullFrameVertex), kAlphaScaleFragment,
-                                 "EffectOpacity"};
+const ShaderSourceKeeper program{"EffectOpacity", AlphaScaleFullFrameVertex(), kAlphaScaleFragment, "EffectOpacity"};
 
 }  // namespace
 
