@@ -9,6 +9,7 @@
 #include "effects/compositing/BlendShaders.h"
 #include "framework/EffectWrapper.h"
 #include "framework/Errors.h"
+#include "framework/Pass.h"
 #include "ogl/DataVideoOGL.h"
 #include "ogl/EnableState.h"
 #include "ogl/ShaderStorage.h"
@@ -84,10 +85,12 @@ public:
         if (!place.CoversDestination() && (bottomFrame || colorMode_)) {
             // Only the strips round the top keep the bottom: the blend draws over the rest.
             const EnableState scissor(GL_SCISSOR_TEST);
+            if (bottomFrame) {
+                SampleWholeTexels(bottomFrame->GetFirstTexture(), target.GetFirstTexture());
+            }
             for (const auto& strip : StripsAround(info, viewX, viewY, viewWidth, viewHeight)) {
                 glScissor(strip[0], strip[1], strip[2], strip[3]);
                 if (bottomFrame) {
-                    bottomFrame->GetFirstTexture().Tweak(Texture::Params::Nearest());
                     bottomFrame->Draw(storage.Quad(), storage);
                 } else {
                     ClearTo(color_);
