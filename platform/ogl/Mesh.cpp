@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <iterator>
+#include <utility>
 
 #include "ogl/Shader.h"
 
@@ -56,6 +58,10 @@ void GLBuffer::UpdateBuffer(const void* data, std::size_t bytes, std::size_t off
 void PackedMesh::ReserveQuad(std::size_t quads) {
     vertices.reserve(vertices.size() + quads * 4 * kFloatsPerVertex);
     indices.reserve(indices.size() + quads * 6);
+}
+
+PackedMesh PackedMesh::OneQuad(std::vector<float> vertices) {
+    return {std::move(vertices), {std::begin(kQuadIndices), std::end(kQuadIndices)}};
 }
 
 void PackedMesh::Clear() {

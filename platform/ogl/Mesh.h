@@ -42,6 +42,9 @@ struct PackedMesh {
 
     void ReserveQuad(std::size_t quads);
     void Clear();
+
+    /// One quad of four vertices in order round it (16 floats), as two triangles.
+    static PackedMesh OneQuad(std::vector<float> vertices);
 };
 
 /// An indexed mesh of `vbo_xy_uv` vertices.

@@ -143,11 +143,7 @@ private:
             static_cast<float>(static_cast<double>(place.tx0 + place.width) / static_cast<double>(place.topWidth));
         const auto v1 =
             static_cast<float>(static_cast<double>(place.ty0 + place.height) / static_cast<double>(place.topHeight));
-        PackedMesh mesh;
-        mesh.ReserveQuad(1);
-        mesh.vertices = {u0, v0, -1, -1, u1, v0, 1, -1, u1, v1, 1, 1, u0, v1, -1, 1};
-        mesh.indices = {0, 1, 3, 3, 1, 2};
-        return mesh;
+        return PackedMesh::OneQuad({u0, v0, -1, -1, u1, v0, 1, -1, u1, v1, 1, 1, u0, v1, -1, 1});
     }
 
     DataVideoPtr bottom_;

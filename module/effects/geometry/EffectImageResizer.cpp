@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "framework/EffectAlgorithm.h"
 #include "framework/EffectWrapper.h"
@@ -101,10 +102,7 @@ public:
                 return;
             }
             if (!quad) {
-                PackedMesh mesh;
-                mesh.vertices.assign(16, 0.0F);
-                mesh.indices = {0, 1, 3, 3, 1, 2};
-                quad = std::make_unique<Quad>(mesh, GL_DYNAMIC_DRAW);
+                quad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
             }
             const std::array<float, 16> vertices = settings.CalculateCoordBuffer(input);
             quad->UpdateVertices(vertices.data(), sizeof(vertices), 0);

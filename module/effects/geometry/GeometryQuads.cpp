@@ -7,10 +7,7 @@ namespace Kelpin::Ogl {
 namespace {
 
 PackedMesh SingleQuad(const QuadVertices& vertices) {
-    PackedMesh mesh;
-    mesh.vertices.assign(vertices.begin(), vertices.end());
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    return mesh;
+    return PackedMesh::OneQuad({vertices.begin(), vertices.end()});
 }
 
 }  // namespace

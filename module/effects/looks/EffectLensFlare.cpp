@@ -2,6 +2,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -200,14 +202,12 @@ PackedMesh TurnedQuad(double angle) {
     const glm::mat4 turn = glm::rotate(glm::mat4(1.0F), static_cast<float>(angle), glm::vec3(0, 0, 1));
     const std::array<glm::vec2, 4> corners{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
     const std::array<glm::vec2, 4> uvs{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
-    PackedMesh mesh;
-    mesh.ReserveQuad(1);
+    std::vector<float> vertices;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const glm::vec4 turned = turn * glm::vec4(corners[i], 1, 1);
-        mesh.vertices.insert(mesh.vertices.end(), {uvs[i].x, uvs[i].y, turned.x, turned.y});
+        vertices.insert(vertices.end(), {uvs[i].x, uvs[i].y, turned.x, turned.y});
     }
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    return mesh;
+    return PackedMesh::OneQuad(std::move(vertices));
 }
 
 }  // namespace

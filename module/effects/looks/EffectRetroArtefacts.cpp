@@ -224,11 +224,7 @@ namespace {
 
 /// The full-frame quad reading `shift` of the picture's height further up.
 PackedMesh ShiftedQuad(float shift) {
-    PackedMesh mesh;
-    mesh.ReserveQuad(1);
-    mesh.vertices = {0, -shift, -1, -1, 1, -shift, 1, -1, 1, 1 - shift, 1, 1, 0, 1 - shift, -1, 1};
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    return mesh;
+    return PackedMesh::OneQuad({0, -shift, -1, -1, 1, -shift, 1, -1, 1, 1 - shift, 1, 1, 0, 1 - shift, -1, 1});
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/Pass.h"
 #include "ogl/Mesh.h"
@@ -149,13 +151,11 @@ PackedMesh HalfPlane(const glm::vec2& along, float bound, bool behind) {
     const glm::vec2 corners[4] = {onLine - kHalfPlaneReach * lineward, onLine + kHalfPlaneReach * lineward,
                                   onLine + kHalfPlaneReach * (lineward + outward),
                                   onLine + kHalfPlaneReach * (outward - lineward)};
-    PackedMesh mesh;
-    mesh.ReserveQuad(1);
+    std::vector<float> vertices;
     for (const glm::vec2& uv : corners) {
-        mesh.vertices.insert(mesh.vertices.end(), {uv.x, uv.y, 2 * uv.x - 1, 2 * uv.y - 1});
+        vertices.insert(vertices.end(), {uv.x, uv.y, 2 * uv.x - 1, 2 * uv.y - 1});
     }
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    return mesh;
+    return PackedMesh::OneQuad(std::move(vertices));
 }
 
 }  // namespace

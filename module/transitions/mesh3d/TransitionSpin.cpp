@@ -1,4 +1,6 @@
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -48,13 +50,12 @@ PackedMesh TurnedRectangle(float q, float aspect) {
     const glm::mat4 turn = glm::rotate(glm::mat4(1.0F), angle, glm::vec3(0, 0, 1));
     const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    PackedMesh mesh;
+    std::vector<float> vertices;
     for (int i = 0; i < 4; ++i) {
         const glm::vec4 turned = turn * glm::vec4(corners[i].x * aspect, corners[i].y, 1, 1);
-        mesh.vertices.insert(mesh.vertices.end(), {uvs[i].x, uvs[i].y, q * turned.x / aspect, q * turned.y});
+        vertices.insert(vertices.end(), {uvs[i].x, uvs[i].y, q * turned.x / aspect, q * turned.y});
     }
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    return mesh;
+    return PackedMesh::OneQuad(std::move(vertices));
 }
 
 }  // namespace

@@ -8,10 +8,7 @@ void TransitionPush::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr
     const PushOffsets offsets = PushOffsetsAt(CopySettings().GetDir(), static_cast<float>(progress));
     const std::array<float, 16> outgoing = PlacedPicture(offsets.outgoingX, offsets.outgoingY, 1);
     const std::array<float, 16> incoming = PlacedPicture(offsets.incomingX, offsets.incomingY, 1);
-    PackedMesh mesh;
-    mesh.vertices.assign(outgoing.begin(), outgoing.end());
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    const Quad quad(mesh, GL_DYNAMIC_DRAW);
+    const Quad quad(PackedMesh::OneQuad({outgoing.begin(), outgoing.end()}), GL_DYNAMIC_DRAW);
     storage.FBO().Attach(dst->GetFirstTexture());
     first->FrameData()->Draw(quad, storage);
     quad.UpdateVertices(incoming.data(), sizeof(incoming));

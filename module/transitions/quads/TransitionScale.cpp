@@ -11,10 +11,7 @@ void TransitionScale::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPt
     const DataVideoPtr& front = grows ? second : first;
     const std::array<float, 16> whole = PlacedPicture(0, 0, 1);
     const std::array<float, 16> scaled = PlacedPicture(0, 0, grows ? p : 1 - p);
-    PackedMesh mesh;
-    mesh.vertices.assign(whole.begin(), whole.end());
-    mesh.indices = {0, 1, 3, 3, 1, 2};
-    const Quad quad(mesh, GL_DYNAMIC_DRAW);
+    const Quad quad(PackedMesh::OneQuad({whole.begin(), whole.end()}), GL_DYNAMIC_DRAW);
     storage.FBO().Attach(dst->GetFirstTexture());
     back->FrameData()->Draw(quad, storage);
     quad.UpdateVertices(scaled.data(), sizeof(scaled));
