@@ -13,23 +13,21 @@
 namespace Kelpin::Ogl {
 namespace {
 
-void UploadPixels(Texture& texture, PixFmt format, const std::vector<uint8_t>& pixels) {
+/// Fills level 0 of `into`, `texture` itself or a texture on its storage, with the pixels.
+void UploadPixels(GLuint into, const Texture& texture, PixFmt format, const std::vector<uint8_t>& pixels) {
     const std::size_t expected = texture.Bytes();
     if (pixels.size() != expected) {
         throw std::invalid_argument(fmt::format("A {}x{} frame needs {} bytes, not {}", texture.Width(),
                                                 texture.Height(), expected, pixels.size()));
     }
-    switch (format) {
-        case PixFmt::RGB:
-            texture.Upload(GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-            break;
-        case PixFmt::RGBAHalf:
-            texture.Upload(GL_RGBA, GL_HALF_FLOAT, pixels.data());
-            break;
-        default:
-            texture.Upload(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            break;
+    GLenum pixelFormat = GL_RGBA;
+    GLenum type = GL_UNSIGNED_BYTE;
+    if (format == PixFmt::RGB) {
+        pixelFormat = GL_RGB;
+    } else if (format == PixFmt::RGBAHalf) {
+        type = GL_HALF_FLOAT;
     }
+    glTextureSubImage2D(into, 0, 0, 0, texture.Width(), texture.Height(), pixelFormat, type, pixels.data());
 }
 
 void ThrowIfGlError(const char* what) {
@@ -56,7 +54,8 @@ public:
         : IOglTask("UploadTask"), format_(format), pixels_(std::move(pixels)), giveBack_(std::move(giveBack)) {}
 
     void Run(OglManager& /*manager*/, const ShaderStorage& /*storage*/) override {
-        UploadPixels(Target()->GetFirstTexture(), format_, pixels_);
+        const Texture& texture = Target()->GetFirstTexture();
+        UploadPixels(texture.Id(), texture, format_, pixels_);
         GiveBack(giveBack_, pixels_);
     }
 
@@ -99,22 +98,25 @@ DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt for
     }
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(pixels));
     manager.Post([data, format, shared, giveBack = std::move(giveBack)](const ShaderStorage& /*storage*/) {
+        std::shared_ptr<const HandedTexture> handed;
         try {
             data->frame_->Allocate();
+            // The upload thread's context shares no texture with this one.
+            handed = std::make_shared<const HandedTexture>(data->frame_->GetFirstTexture());
         } catch (...) {
             data->EndTransfer(std::current_exception());
             return;
         }
-        GLsync unused = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         const bool posted = OglManager::GetInstance().PostTransfer(
-            OglManager::Transfer::Upload, [data, format, shared, giveBack, unused] {
+            OglManager::Transfer::Upload, [data, format, shared, giveBack, handed] {
                 std::exception_ptr failure;
                 try {
-                    TransferThread::AwaitAndDelete(unused);
-                    UploadPixels(data->frame_->GetFirstTexture(), format, *shared);
-                    // Complete before the frame counts as done, for the OpenGL thread's context.
-                    glFinish();
-                    ThrowIfGlError("UploadTask");
+                    handed->Use([&](GLuint texture) {
+                        UploadPixels(texture, data->frame_->GetFirstTexture(), format, *shared);
+                        // Complete before the frame counts as done, for the OpenGL thread's context.
+                        glFinish();
+                        ThrowIfGlError("UploadTask");
+                    });
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -122,7 +124,6 @@ DataVideoPtr DataVideoOGL::Upload(const Conf::ColorSpace& colorSpace, PixFmt for
                 data->EndTransfer(failure);
             });
         if (!posted) {
-            glDeleteSync(unused);
             data->EndTransfer(std::make_exception_ptr(std::runtime_error("The transfer thread has stopped")));
         }
     });

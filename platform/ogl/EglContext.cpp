@@ -53,6 +53,10 @@ std::unique_ptr<EglContext> EglContext::SharingWith(const EglContext& share) {
     return std::unique_ptr<EglContext>(new EglContext(share.display_, share.context_));
 }
 
+std::unique_ptr<EglContext> EglContext::Apart(const EglContext& sameDisplay) {
+    return std::unique_ptr<EglContext>(new EglContext(sameDisplay.display_, nullptr));
+}
+
 EglContext::EglContext(void* display, void* share) : display_(display), ownsDisplay_(false) {
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         Fail("eglBindAPI");

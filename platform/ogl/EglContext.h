@@ -1,5 +1,5 @@
 #pragma once
-// The headless GL contexts of the OpenGL thread and of the thread that transfers frames.
+// The headless GL contexts of the OpenGL thread and of the threads that transfer frames.
 
 #include <memory>
 #include <string>
@@ -14,6 +14,8 @@ public:
     /// The same, for a context that shares textures, buffers and fences with `share`, which may
     /// be current on another thread and must outlive this one.
     static std::unique_ptr<EglContext> SharingWith(const EglContext& share);
+    /// The same, for a context on the display of `sameDisplay` that shares nothing with it.
+    static std::unique_ptr<EglContext> Apart(const EglContext& sameDisplay);
     ~EglContext();
     EglContext(const EglContext&) = delete;
     EglContext& operator=(const EglContext&) = delete;

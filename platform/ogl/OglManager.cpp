@@ -68,8 +68,8 @@ void OglManager::Loop() {
         pool_ = std::make_unique<TexturePool>(kPoolByteLimit);
         storage_ = std::make_unique<ShaderStorage>();
         try {
-            uploads_ = std::make_unique<TransferThread>(*context);
-            readBacks_ = std::make_unique<TransferThread>(*context);
+            uploads_ = std::make_unique<TransferThread>(*context, TransferThread::Sharing::Apart);
+            readBacks_ = std::make_unique<TransferThread>(*context, TransferThread::Sharing::Shared);
         } catch (const std::exception& error) {
             // Frames then go up and down on this thread, between the renderings.
             LOG(WARNING) << "No transfer thread: " << error.what();

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <fmt/format.h>
 #include <glog/logging.h>
 
 #include "ogl/EglContext.h"
@@ -16,9 +19,9 @@ thread_local GLuint readFramebuffer = 0;
 
 }  // namespace
 
-TransferThread::TransferThread(const EglContext& share) {
+TransferThread::TransferThread(const EglContext& share, Sharing sharing) {
     std::unique_lock lock(startMutex_);
-    thread_ = std::thread([this, &share] { Loop(share); });
+    thread_ = std::thread([this, &share, sharing] { Loop(share, sharing); });
     started_.wait(lock, [this] { return hasStarted_; });
     if (!error_.empty()) {
         lock.unlock();
@@ -59,10 +62,17 @@ void TransferThread::ReadRGBA8(const Texture& texture, uint8_t* pixels) {
     glNamedFramebufferTexture(readFramebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
 }
 
-void TransferThread::Loop(const EglContext& share) {
+void TransferThread::Loop(const EglContext& share, Sharing sharing) {
     std::unique_ptr<EglContext> context;
     try {
-        context = EglContext::SharingWith(share);
+        if (sharing == Sharing::Shared) {
+            context = EglContext::SharingWith(share);
+        } else {
+            context = EglContext::Apart(share);
+            if (glEGLImageTargetTextureStorageEXT == nullptr) {
+                throw std::runtime_error("The driver cannot make a texture of an EGL image");
+            }
+        }
         // Rows are tightly packed here as on the OpenGL thread: the setting is the context's.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -89,6 +99,45 @@ void TransferThread::Loop(const EglContext& share) {
         }
     });
     glDeleteFramebuffers(1, &readFramebuffer);
+}
+
+HandedTexture::HandedTexture(const Texture& texture) : display_(eglGetCurrentDisplay()) {
+    const EGLAttrib attributes[] = {EGL_GL_TEXTURE_LEVEL, 0, EGL_NONE};
+    image_ = eglCreateImage(display_, eglGetCurrentContext(), EGL_GL_TEXTURE_2D,
+                            reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(texture.Id())), attributes);
+    if (image_ == EGL_NO_IMAGE) {
+        throw std::runtime_error(
+            fmt::format("A frame's texture cannot be handed over (EGL error 0x{:x})", eglGetError()));
+    }
+    fence_ = eglCreateSync(display_, EGL_SYNC_FENCE, nullptr);
+    if (fence_ == EGL_NO_SYNC) {
+        eglDestroyImage(display_, image_);
+        throw std::runtime_error(
+            fmt::format("A frame's texture cannot be handed over (EGL error 0x{:x})", eglGetError()));
+    }
+    // The fence is waited for in another context, which cannot flush this one.
+    glFlush();
+}
+
+HandedTexture::~HandedTexture() {
+    eglDestroySync(display_, fence_);
+    eglDestroyImage(display_, image_);
+}
+
+void HandedTexture::Use(const std::function<void(GLuint texture)>& use) const {
+    if (eglClientWaitSync(display_, fence_, 0, EGL_FOREVER) != EGL_CONDITION_SATISFIED) {
+        throw std::runtime_error("Waiting for the OpenGL thread's work failed");
+    }
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glEGLImageTargetTextureStorageEXT(texture, image_, nullptr);
+    try {
+        use(texture);
+    } catch (...) {
+        glDeleteTextures(1, &texture);
+        throw;
+    }
+    glDeleteTextures(1, &texture);
 }
 
 }  // namespace Kelpin::Ogl

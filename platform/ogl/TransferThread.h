@@ -1,7 +1,12 @@
 #pragma once
-// TransferThread: a thread with a GL context of its own that shares the OpenGL thread's textures and
-// fences, on which frames are uploaded and read back while the OpenGL thread renders. Its jobs run
-// in the order posted; any thread may post. Made and destroyed on the OpenGL thread.
+// TransferThread: a thread with a GL context of its own, on which frames are uploaded and read back
+// while the OpenGL thread renders. Its jobs run in the order posted; any thread may post. Made and
+// destroyed on the OpenGL thread.
+//
+// A read-back context shares the OpenGL thread's textures and fences. An upload context shares
+// nothing and writes each texture through a HandedTexture: a context that shares textures holds
+// their common lock for the whole of a copy into one, and the OpenGL thread's drawing waits for
+// that lock, so that an upload stalled the rendering for about as long as it took.
 
 #include <condition_variable>
 #include <functional>
@@ -19,8 +24,12 @@ class Texture;
 
 class TransferThread {
 public:
-    /// Starts the thread with a context sharing `share`; throws when it cannot have one.
-    explicit TransferThread(const EglContext& share);
+    /// Whether the thread's context shares textures, buffers and fences with the OpenGL thread's.
+    enum class Sharing { Shared, Apart };
+
+    /// Starts the thread with a context on the display of `share`, the OpenGL thread's, sharing
+    /// with it or not; throws when it cannot have one.
+    TransferThread(const EglContext& share, Sharing sharing);
     /// Runs what was posted, then stops.
     ~TransferThread();
     TransferThread(const TransferThread&) = delete;
@@ -42,7 +51,7 @@ public:
     static void ReadRGBA8(const Texture& texture, uint8_t* pixels);
 
 private:
-    void Loop(const EglContext& share);
+    void Loop(const EglContext& share, Sharing sharing);
 
     JobQueue<std::function<void()>> jobs_;
     /// The start: whether the thread has its context, and why not.
@@ -51,6 +60,27 @@ private:
     bool hasStarted_ = false;
     std::string error_;
     std::thread thread_;
+};
+
+/// A texture of the OpenGL thread handed to a transfer thread whose context shares nothing with
+/// it: level 0 of the texture as an EGL image, and a fence after the OpenGL thread's work so far.
+/// Made on the OpenGL thread; used on the transfer thread; destroyed on either.
+class HandedTexture {
+public:
+    /// Throws when the texture cannot be handed over.
+    explicit HandedTexture(const Texture& texture);
+    ~HandedTexture();
+    HandedTexture(const HandedTexture&) = delete;
+    HandedTexture& operator=(const HandedTexture&) = delete;
+
+    /// Waits until the OpenGL thread's work before the hand-over is done, then runs `use` with a
+    /// texture of the calling context on the same storage, and deletes that texture.
+    void Use(const std::function<void(GLuint texture)>& use) const;
+
+private:
+    void* display_;
+    void* image_ = nullptr;
+    void* fence_ = nullptr;
 };
 
 }  // namespace Kelpin::Ogl
