@@ -70,7 +70,9 @@ constexpr double kRenderLimit = 1.5;
 // which vary by tens of milliseconds, weigh little in a frame's time.
 constexpr int kShortClipFrames = 40;
 constexpr int kLongClipFrames = 160;
-constexpr int kRenderPairs = 3;
+// Rounds of a pair of host runs and the bench's own figure, taken by turns so that the machine's
+// drift over the check moves both alike.
+constexpr int kRenderRounds = 5;
 constexpr int kBenchRounds = 15;
 
 // Flushed, so that each line shows as soon as it is measured when the output goes to a pipe.
@@ -403,22 +405,24 @@ void CheckHostRender(Host::Module& module, const std::string& hostProgram, int& 
             }
         }
         // The difference of two clip lengths leaves out the start-up: loading, the context, the
-        // first frame's programs.
-        std::vector<double> frameMs;
-        for (int pair = 0; pair < kRenderPairs; ++pair) {
-            const double shortRun = HostSeconds(hostProgram, folder, kShortClipFrames);
-            const double longRun = HostSeconds(hostProgram, folder, kLongClipFrames);
-            frameMs.push_back((longRun - shortRun) * 1000 / (kLongClipFrames - kShortClipFrames));
-        }
-        const double hostMs = Median(frameMs);
-        // The bench's figure for the effect, as its table gives it.
-        double benchMs = 0;
+        // first frame's programs. The bench's figure for the effect is timed as its table times it.
+        std::vector<double> hostMs;
+        std::vector<double> benchMs;
+        std::vector<double> ratios;
         WithCopy(inputs, [&](const CopyPass& copy) {
-            benchMs = TimeRegistration(module, "EffectInvert", inputs, copy, kBenchRounds).effectMs;
+            for (int round = 0; round < kRenderRounds; ++round) {
+                const double shortRun = HostSeconds(hostProgram, folder, kShortClipFrames);
+                const double longRun = HostSeconds(hostProgram, folder, kLongClipFrames);
+                hostMs.push_back((longRun - shortRun) * 1000 / (kLongClipFrames - kShortClipFrames));
+                benchMs.push_back(TimeRegistration(module, "EffectInvert", inputs, copy, kBenchRounds).effectMs);
+                ratios.push_back(hostMs.back() / benchMs.back());
+            }
         });
-        const double ratio = hostMs / benchMs;
+        const double ratio = Median(ratios);
         Report(ratio <= kRenderLimit, "kelpin-host render of a raw 1080p clip through EffectInvert",
-               fmt::format("{:.2f} ms a frame against the bench's {:.2f} ms: {:.2f} times", hostMs, benchMs, ratio),
+               fmt::format(
+                   "{:.2f} ms a frame against the bench's {:.2f} ms (medians): {:.2f} times, the median of {} rounds",
+                   Median(hostMs), Median(benchMs), ratio, kRenderRounds),
                misses);
     } catch (...) {
         std::filesystem::remove_all(folder);
