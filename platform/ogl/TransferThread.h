@@ -5,8 +5,8 @@
 //
 // A read-back context shares the OpenGL thread's textures and fences. An upload context shares
 // nothing and writes each texture through a HandedTexture: a context that shares textures holds
-// their common lock for the whole of a copy into one, and the OpenGL thread's drawing waits for
-// that lock, so that an upload stalled the rendering for about as long as it took.
+// their common lock for the whole of a copy into one, and the OpenGL thread's drawing would wait
+// on that lock for about as long as each upload takes.
 
 #include <condition_variable>
 #include <functional>
