@@ -65,20 +65,22 @@ void TransferThread::ReadRGBA8(const Texture& texture, uint8_t* pixels) {
 void TransferThread::Loop(const EglContext& share, Sharing sharing) {
     std::unique_ptr<EglContext> context;
     try {
+        // Rows are tightly packed here as on the OpenGL thread: the setting is the context's.
         if (sharing == Sharing::Shared) {
+            // The read-back thread, which reads the OpenGL thread's textures through a framebuffer.
             context = EglContext::SharingWith(share);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glCreateFramebuffers(1, &readFramebuffer);
+            glNamedFramebufferReadBuffer(readFramebuffer, GL_COLOR_ATTACHMENT0);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         } else {
+            // The upload thread, which writes them through HandedTexture.
             context = EglContext::Apart(share);
             if (glEGLImageTargetTextureStorageEXT == nullptr) {
                 throw std::runtime_error("The driver cannot make a texture of an EGL image");
             }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         }
-        // Rows are tightly packed here as on the OpenGL thread: the setting is the context's.
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glCreateFramebuffers(1, &readFramebuffer);
-        glNamedFramebufferReadBuffer(readFramebuffer, GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     } catch (const std::exception& error) {
         const std::lock_guard lock(startMutex_);
         error_ = error.what();

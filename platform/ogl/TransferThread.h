@@ -45,9 +45,9 @@ public:
     static void AwaitAndDelete(GLsync fence);
 
     /// Reads level 0 of `texture` as RGBA bytes, rows tightly packed from row 0, into `pixels`,
-    /// through the calling transfer thread's own framebuffer. Read as a texture instead, a frame
-    /// held up the OpenGL thread's drawing for much of its copy. On a transfer thread only; GL
-    /// errors are the caller's to check.
+    /// through the read-back thread's own framebuffer. Read as a texture instead, a frame held up
+    /// the OpenGL thread's drawing for much of its copy. On the read-back thread only; GL errors
+    /// are the caller's to check.
     static void ReadRGBA8(const Texture& texture, uint8_t* pixels);
 
 private:
