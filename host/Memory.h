@@ -1,8 +1,15 @@
 #pragma once
-// How the allocator treats the large buffers that frames go through: one of these is called once,
-// first thing, on the main thread.
+// How the allocator treats the large buffers that frames go through. These are called first thing
+// on the main thread, before any other thread is started: the huge pages, then one of the others.
 
 namespace Kelpin::Host {
+
+/// Starts the program again, once, with the C library asking for transparent huge pages for what
+/// it allocates, the software renderer's textures among them: on 4 KiB pages each row of a frame
+/// that a tile reads is another TLB miss. The library reads that choice only at start-up. Does
+/// nothing when its tunables are set already, the user's own or those of the first start, or when
+/// the program cannot be started again.
+void StartWithHugePages(char** argv);
 
 /// Makes freed frame-sized buffers stay with the process for the next frame, rather than going
 /// back to the system and coming back as fresh pages to be cleared on every frame.

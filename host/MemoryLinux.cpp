@@ -1,5 +1,10 @@
 // The frame buffers' allocator policy with the GNU C library.
 #include <malloc.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
 
 #include "Memory.h"
 
@@ -14,7 +19,22 @@ constexpr int kTrimThreshold = 1 << 30;
 // A fixed threshold also stops the library from raising it after each free of a mapped block.
 constexpr int kLargeBlock = 1 << 20;
 
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+
 }  // namespace
+
+void StartWithHugePages(char** argv) {
+    if (std::getenv(kTunables) != nullptr || setenv(kTunables, "glibc.malloc.hugetlb=1", 0) != 0) {
+        return;
+    }
+    // By its own path, which names the process as before.
+    std::array<char, PATH_MAX> path{};
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length > 0) {
+        execv(path.data(), argv);
+    }
+    unsetenv(kTunables);
+}
 
 void KeepFrameBuffers() {
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);

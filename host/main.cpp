@@ -131,6 +131,9 @@ int Run(int argc, char** argv) {
         return code == 0 ? 0 : kWrongUsage;
     }
 
+    if (*renderCommand || *gallery) {
+        Kelpin::Host::StartWithHugePages(argv);
+    }
     SetUpLogging(argv[0], verbose);
     Kelpin::Host::KeepFrameBuffers();
     CatchSignals();
