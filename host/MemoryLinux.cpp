@@ -27,10 +27,10 @@ void StartWithHugePages(char** argv) {
     if (std::getenv(kTunables) != nullptr || setenv(kTunables, "glibc.malloc.hugetlb=1", 0) != 0) {
         return;
     }
-    // By its own path, which names the process as before.
+    // By its own path, which names the process as before; a path cut short to fit is not run.
     std::array<char, PATH_MAX> path{};
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length > 0) {
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length > 0 && static_cast<std::size_t>(length) < path.size()) {
         execv(path.data(), argv);
     }
     unsetenv(kTunables);
