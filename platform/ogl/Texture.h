@@ -1,7 +1,7 @@
 #pragma once
 // Texture: one GL texture from the pool. Reference counted; the last reference may go on any
 // thread, and the texture goes back to the pool on the OpenGL thread. All other operations are for
-// the OpenGL thread, but for Upload and Download, which a transfer thread also uses.
+// the OpenGL thread; a transfer thread reads only its name, size and byte count.
 
 #include <array>
 #include <cstdint>
