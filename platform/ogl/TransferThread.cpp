@@ -17,6 +17,10 @@ namespace {
 /// The framebuffer that the transfer thread reads frames through, in its own context.
 thread_local GLuint readFramebuffer = 0;
 
+[[noreturn]] void FailHandOver(EGLint error) {
+    throw std::runtime_error(fmt::format("A frame's texture cannot be handed over (EGL error 0x{:x})", error));
+}
+
 }  // namespace
 
 TransferThread::TransferThread(const EglContext& share, Sharing sharing) {
@@ -108,14 +112,14 @@ HandedTexture::HandedTexture(const Texture& texture) : display_(eglGetCurrentDis
     image_ = eglCreateImage(display_, eglGetCurrentContext(), EGL_GL_TEXTURE_2D,
                             reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(texture.Id())), attributes);
     if (image_ == EGL_NO_IMAGE) {
-        throw std::runtime_error(
-            fmt::format("A frame's texture cannot be handed over (EGL error 0x{:x})", eglGetError()));
+        FailHandOver(eglGetError());
     }
     fence_ = eglCreateSync(display_, EGL_SYNC_FENCE, nullptr);
     if (fence_ == EGL_NO_SYNC) {
+        // The error is read before the image goes, whose destruction would set another.
+        const EGLint error = eglGetError();
         eglDestroyImage(display_, image_);
-        throw std::runtime_error(
-            fmt::format("A frame's texture cannot be handed over (EGL error 0x{:x})", eglGetError()));
+        FailHandOver(error);
     }
     // The fence is waited for in another context, which cannot flush this one.
     glFlush();
