@@ -58,7 +58,9 @@ TEST(EffectSubFrame, DrawsTheSourceRectangleIntoTheOutputRectangleOfATransparent
         Proc::Rectangle source, output;
     };
     for (const Case& c : {Case{{0.25, 0, 0.75, 0.5}, {0, 0.5, 0.5, 1}}, Case{{0, 0, 1, 1}, {0.25, 0.25, 0.75, 0.75}},
-                          Case{{1, 0, 0, 1}, {0, 0, 1, 1}}}) {
+                          Case{{1, 0, 0, 1}, {0, 0, 1, 1}},
+                          // The same rectangle on both sides still clears what lies round it.
+                          Case{{0.25, 0.25, 0.75, 0.75}, {0.25, 0.25, 0.75, 0.75}}}) {
         const std::string json = fmt::format(R"({{"sourceRect": [{}], "outputRect": [{}]}})", fmt::join(c.source, ","),
                                              fmt::join(c.output, ","));
         const auto where = [&](double x, double y) -> std::optional<Uv> {

@@ -73,7 +73,8 @@ struct SettingsEffectSubFrame : SettingsOf<SettingsEffectSubFrame> {
     const Rectangle& GetSourceRect() const { return sourceRect; }
     const Rectangle& GetOutputRect() const { return outputRect; }
 
-    bool IsEmpty() const override { return sourceRect == outputRect; }
+    // Equal rectangles that are not the whole frame still clear what lies round them.
+    bool IsEmpty() const override { return sourceRect == kWholeFrame && outputRect == kWholeFrame; }
     static auto Fields() {
         using S = SettingsEffectSubFrame;
         return std::tuple{
