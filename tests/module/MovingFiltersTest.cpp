@@ -170,6 +170,23 @@ TEST(EffectMotionBlur, ScaleOneHoldsTheFirstFrameAndZeroFollowsTheInput) {
     }
 }
 
+TEST(EffectMotionBlur, FramesAtScaleZeroCarryTheTrailAlongSoThatItResumesFromTheLatest) {
+    auto effect = MakeEffect("EffectMotionBlur", R"({"scale": 0.6})");
+    std::vector<Image> inputs;
+    for (int seed = 0; seed < 5; ++seed) {
+        inputs.push_back(Pattern(9, 7, seed));
+    }
+    const auto at = [](std::size_t frame) { return static_cast<int64_t>(frame) * 40000; };
+    RenderFrame(*effect, inputs[0], at(0));
+    RenderFrame(*effect, inputs[1], at(1));
+    effect->SetSettings(Core::Property::FromJsonText(R"({"scale": 0})"));
+    for (const std::size_t frame : {2, 3}) {
+        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, inputs[frame], at(frame)), inputs[frame], 0)) << "frame " << frame;
+    }
+    effect->SetSettings(Core::Property::FromJsonText(R"({"scale": 0.6})"));
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, inputs[4], at(4)), MixPictures(inputs[4], inputs[3], 0.6)));
+}
+
 // --- Tilt-shift -----------------------------------------------------------------------------
 
 using Line = Proc::SettingsEffectTiltShiftZep::Line;

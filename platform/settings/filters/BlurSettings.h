@@ -38,7 +38,6 @@ struct SettingsEffectMotionBlur : SettingsOf<SettingsEffectMotionBlur> {
 
     void SetScale(double weight) { scale = weight; }
 
-    bool IsEmpty() const override { return scale == 0; }
     static auto Fields() {
         return std::tuple{Field{"scale",
                                 &SettingsEffectMotionBlur::scale,
