@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ColorReference.h"
+#include "LogCounter.h"
 #include "PictureReference.h"
 #include "TestHost.h"
 #include "helpers/WhiteBalance.h"
@@ -145,6 +146,18 @@ TEST(EffectAutoContrast, LargeFramesAreCountedReducedAndFlatOnesPass) {
     for (const auto& flat : {Solid(5, 3, {0, 0, 0, 255}), Solid(5, 3, {200, 120, 40, 90})}) {
         EXPECT_TRUE(PixelsNear(RenderOneInput("EffectAutoContrast", defaults, flat), flat, 0));
     }
+}
+
+TEST(EffectAutoContrast, RefusedThresholdsPassTheFrameOnOpaqueWhenAlphaIsDisabled) {
+    const Image input = Dull(7, 5);
+    Proc::SettingsEffectAutoContrast settings;
+    settings.blackSaturatedPixels = 60;
+    settings.whiteSaturatedPixels = 50;
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectAutoContrast", settings, input), input, 0));
+    settings.alphaIsDisabled = true;
+    const LogCounter refusals(google::GLOG_ERROR, "Invalid thresholds");
+    EXPECT_TRUE(PixelsNear(RenderOneInput("EffectAutoContrast", settings, input), Opaque(input), 0));
+    EXPECT_EQ(refusals.Count(), 1);
 }
 
 /// Chroma scaled around grey by `factor` in BT.709 Y'CbCr, brightness kept.

@@ -10,6 +10,7 @@
 #include <glog/logging.h>
 #include <nlohmann/json.hpp>
 
+#include "LogCounter.h"
 #include "PictureReference.h"
 #include "TestHost.h"
 #include "foundation/Exception.h"
@@ -319,27 +320,6 @@ TEST(EffectISF, ReconfiguringWhileFramesRenderIsClean) {
     configurer.join();
 }
 
-/// Counts the warnings that carry a text while it lives.
-class WarningCounter : public google::LogSink {
-public:
-    explicit WarningCounter(std::string text) : text_(std::move(text)) { google::AddLogSink(this); }
-    ~WarningCounter() override { google::RemoveLogSink(this); }
-    WarningCounter(const WarningCounter&) = delete;
-    WarningCounter& operator=(const WarningCounter&) = delete;
-
-    void send(google::LogSeverity severity, const char*, const char*, int, const google::LogMessageTime&,
-              const char* message, size_t length) override {
-        if (severity == google::GLOG_WARNING && std::string(message, length).find(text_) != std::string::npos) {
-            ++count_;
-        }
-    }
-    int Count() const { return count_; }
-
-private:
-    std::string text_;
-    std::atomic<int> count_{0};
-};
-
 std::shared_ptr<const Proc::ImageHandler> Bgra(const Image& image) {
     auto handler = std::make_shared<Proc::ImageHandler>();
     handler->width = static_cast<uint32_t>(image.width);
@@ -408,8 +388,8 @@ void main() {
 )";
     settings.intensity = 0.7F;
     settings.auxImage = Bgra(Pattern(2, 2));
-    const WarningCounter intensity("Can't set intensity due to attribute missing");
-    const WarningCounter aux("Can't set aux image due to attribute missing");
+    const LogCounter intensity(google::GLOG_WARNING, "Can't set intensity due to attribute missing");
+    const LogCounter aux(google::GLOG_WARNING, "Can't set aux image due to attribute missing");
     const Image swapped = Generate(3, 2, [&](int x, int y) {
         const Rgba c = Texel(input, x, y);
         return Rgba{c[2], c[1], c[0], c[3]};

@@ -23,7 +23,8 @@ struct SettingsEffectAutoContrast : SettingsOf<SettingsEffectAutoContrast> {
     float GetBlackSaturatedPixels() const { return blackSaturatedPixels; }
     float GetWhiteSaturatedPixels() const { return whiteSaturatedPixels; }
 
-    bool IsEmpty() const override { return blackSaturatedPixels + whiteSaturatedPixels > 100.0F; }
+    // Refused thresholds pass the frame on, but opaque where alpha is disabled.
+    bool IsEmpty() const override { return !alphaIsDisabled && blackSaturatedPixels + whiteSaturatedPixels > 100.0F; }
     static auto Fields() {
         using S = SettingsEffectAutoContrast;
         return std::tuple{
