@@ -20,6 +20,9 @@ using Settings = Proc::SettingsEffectColorBlender;
 using Mode = Settings::BlendMode;
 
 constexpr int kModeCount = 26;
+// Sums of 8-bit levels and their luminosities are multiples of 1/255 and 1/25500; this absorbs
+// only the rounding of the double arithmetic, so that equal ones compare equal.
+constexpr double kLevelRounding = 1e-9;
 
 double Lum(const Rgb& c) {
     return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
@@ -106,7 +109,7 @@ double Separable(Mode mode, double b, double s) {
         case Mode::PinLight:
             return 2 * s <= 1 ? std::min(2 * s, b) : std::max(2 * s - 1, b);
         case Mode::HardMix:
-            return s + b <= 1 ? 0 : 1;
+            return s + b <= 1 + kLevelRounding ? 0 : 1;
         case Mode::Difference:
             return std::abs(b - s);
         case Mode::Exclusion:
@@ -123,9 +126,9 @@ double Separable(Mode mode, double b, double s) {
 Rgb BlendColors(Mode mode, const Rgb& cb, const Rgb& cs) {
     switch (mode) {
         case Mode::DarkerColor:
-            return Lum(cb) < Lum(cs) ? cb : cs;
+            return Lum(cb) < Lum(cs) - kLevelRounding ? cb : cs;
         case Mode::LighterColor:
-            return Lum(cb) > Lum(cs) ? cb : cs;
+            return Lum(cb) > Lum(cs) + kLevelRounding ? cb : cs;
         case Mode::Hue:
             return SetLum(SetSat(cs, Sat(cb)), Lum(cb));
         case Mode::Saturation:
@@ -274,6 +277,166 @@ TEST(BlendModes, OverAColourUseTheSameFormulas) {
         EXPECT_TRUE(PixelsNear(Download(dynamic_cast<Proc::IDataVideo*>(output.get())),
                                ExpectedBlend(mode, colorBottom, top, 1.0)))
             << ModeName(mode);
+    }
+}
+
+/// The top blended over one solid colour, through the one-input program.
+Image BlendOverColour(Mode mode, const Proc::Color& color, const Image& top) {
+    Settings settings;
+    settings.blendMode = mode;
+    settings.colorMode = true;
+    settings.color = color;
+    auto blender = MakeBlender();
+    blender->SetSettings(settings);
+    return Download(dynamic_cast<Proc::IDataVideo*>(blender->ProcessData({ToFrame(top)}).get()));
+}
+
+/// The pixels of `actual` that differ from `expected` in any channel.
+int CountDiffering(const Image& actual, const Image& expected) {
+    int differing = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            differing += actual.At(x, y) == expected.At(x, y) ? 0 : 1;
+        }
+    }
+    return differing;
+}
+
+/// A pixel's level in each channel, rotated by a third of the range from channel to channel.
+std::array<uint8_t, 4> Rotated(int level, int alpha = 255) {
+    return {static_cast<uint8_t>(level), static_cast<uint8_t>((level + 85) % 256),
+            static_cast<uint8_t>((level + 170) % 256), static_cast<uint8_t>(alpha)};
+}
+
+std::array<uint8_t, 4> Complement(const std::array<uint8_t, 4>& pixel) {
+    return {static_cast<uint8_t>(255 - pixel[0]), static_cast<uint8_t>(255 - pixel[1]),
+            static_cast<uint8_t>(255 - pixel[2]), pixel[3]};
+}
+
+/// The channels of `actual` that differ from `expected`.
+int CountDifferingChannels(const Image& actual, const Image& expected) {
+    int differing = 0;
+    for (std::size_t i = 0; i < actual.rgba.size(); ++i) {
+        differing += actual.rgba[i] == expected.rgba[i] ? 0 : 1;
+    }
+    return differing;
+}
+
+TEST(BlendModes, HardMixGivesBlackWhereTheLevelsSumToExactlyWhiteAndWhiteAboveIt) {
+    // Rows 0 to 15: every level k against 255 - k; rows 16 to 31: k against 256 - k.
+    Image bottom{16, 32, std::vector<uint8_t>(16 * 32 * 4)};
+    Image top = bottom;
+    Image expected = bottom;
+    for (int k = 0; k < 256; ++k) {
+        const auto grey = static_cast<uint8_t>(k);
+        const auto rest = static_cast<uint8_t>(255 - k);
+        Put(bottom, k % 16, k / 16, std::array<uint8_t, 4>{grey, grey, grey, 255});
+        Put(top, k % 16, k / 16, std::array<uint8_t, 4>{rest, rest, rest, 255});
+        Put(expected, k % 16, k / 16, std::array<uint8_t, 4>{0, 0, 0, 255});
+        // 0 can only meet 255, which still sums to 255.
+        const auto over = static_cast<uint8_t>(std::min(255, 256 - k));
+        const uint8_t white = k == 0 ? 0 : 255;
+        Put(bottom, k % 16, 16 + k / 16, std::array<uint8_t, 4>{grey, grey, grey, 255});
+        Put(top, k % 16, 16 + k / 16, std::array<uint8_t, 4>{over, over, over, 255});
+        Put(expected, k % 16, 16 + k / 16, std::array<uint8_t, 4>{white, white, white, 255});
+    }
+    Settings settings;
+    settings.blendMode = Mode::HardMix;
+    EXPECT_EQ(CountDifferingChannels(Blend(settings, bottom, top), expected), 0) << "over a picture";
+
+    // Over a colour, each channel a third of the range apart, so that 86 colours meet every level.
+    int differing = 0;
+    for (int k = 0; k < 86; ++k) {
+        const auto color = Rotated(k);
+        const Image over =
+            BlendOverColour(Mode::HardMix, {color[0], color[1], color[2], 255}, Solid(1, 1, Complement(color)));
+        differing += CountDifferingChannels(over, Solid(1, 1, {0, 0, 0, 255}));
+    }
+    EXPECT_EQ(differing, 0) << "of 258 channels over a colour";
+}
+
+/// Steps that keep the luminosity 30 r + 59 g + 11 b of a colour, and steps that raise or lower it
+/// by the least it can move, one in 25500.
+constexpr std::array<std::array<int, 3>, 8> kLuminositySteps{
+    {{59, -30, 0}, {11, 0, -30}, {0, 11, -59}, {-48, 19, 29}, {2, -1, 0}, {-2, 1, 0}, {0, -3, 16}, {0, 3, -16}}};
+
+int Luminosity(const std::array<uint8_t, 4>& pixel) {
+    return 30 * pixel[0] + 59 * pixel[1] + 11 * pixel[2];
+}
+
+/// What darker or lighter colour gives for opaque pixels, from their luminosities in integers.
+Image ExpectedChoice(Mode mode, const Image& bottom, const Image& top) {
+    Image expected = top;
+    for (int y = 0; y < top.height; ++y) {
+        for (int x = 0; x < top.width; ++x) {
+            const int under = Luminosity(bottom.At(x, y));
+            const int over = Luminosity(top.At(x, y));
+            if (mode == Mode::DarkerColor ? under < over : under > over) {
+                Put(expected, x, y, bottom.At(x, y));
+            }
+        }
+    }
+    return expected;
+}
+
+/// A small generator, so that the pairs are the same on every run.
+class Draws {
+public:
+    int Next(int range) {
+        state_ = state_ * 1664525U + 1013904223U;
+        return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(range));
+    }
+
+private:
+    uint32_t state_ = 12345;
+};
+
+TEST(BlendModes, DarkerAndLighterColourTakeTheTopOnlyWhereTheLuminositiesAreEqual) {
+    // 1024 opaque pairs: a random bottom and a top one step away from it, half of them of equal
+    // luminosity.
+    constexpr int kSide = 32;
+    Image bottom{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+    Image top = bottom;
+    Draws draws;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        const auto& step = kLuminositySteps[static_cast<std::size_t>(i) % kLuminositySteps.size()];
+        std::array<uint8_t, 4> under{0, 0, 0, 255};
+        std::array<uint8_t, 4> over{0, 0, 0, 255};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int level = std::max(0, -step[c]) + draws.Next(256 - std::abs(step[c]));
+            under[c] = static_cast<uint8_t>(level);
+            over[c] = static_cast<uint8_t>(level + step[c]);
+        }
+        Put(bottom, i % kSide, i / kSide, under);
+        Put(top, i % kSide, i / kSide, over);
+    }
+    for (const Mode mode : {Mode::DarkerColor, Mode::LighterColor}) {
+        Settings settings;
+        settings.blendMode = mode;
+        EXPECT_EQ(CountDiffering(Blend(settings, bottom, top), ExpectedChoice(mode, bottom, top)), 0)
+            << ModeName(mode) << ", of 1024 pairs";
+        // Over a colour: a top a step either way from each of 16 colours, for every step.
+        int differing = 0;
+        for (int i = 0; i < 16; ++i) {
+            std::array<uint8_t, 4> color{0, 0, 0, 255};
+            for (std::size_t c = 0; c < 3; ++c) {
+                color[c] = static_cast<uint8_t>(60 + draws.Next(136));
+            }
+            const int width = 2 * static_cast<int>(kLuminositySteps.size());
+            Image tops{width, 1, std::vector<uint8_t>(static_cast<std::size_t>(width) * 4)};
+            for (int x = 0; x < width; ++x) {
+                const auto& step = kLuminositySteps[static_cast<std::size_t>(x / 2)];
+                const int sign = x % 2 == 0 ? 1 : -1;
+                std::array<uint8_t, 4> moved = color;
+                for (std::size_t c = 0; c < 3; ++c) {
+                    moved[c] = static_cast<uint8_t>(color[c] + sign * step[c]);
+                }
+                Put(tops, x, 0, moved);
+            }
+            differing += CountDiffering(BlendOverColour(mode, {color[0], color[1], color[2], 255}, tops),
+                                        ExpectedChoice(mode, Solid(width, 1, color), tops));
+        }
+        EXPECT_EQ(differing, 0) << ModeName(mode) << ", of 256 over a colour";
     }
 }
 

@@ -150,15 +150,18 @@ float blend(float bottom, float top) {
 }
 )glsl";
 
+// Luminosities of 8-bit colours are multiples of 1/25500, and equal ones can differ by a few
+// roundings in float: only a difference beyond the margin counts, so that equal ones give the top.
 const char* const kDarkerColor = R"glsl(
 const vec3 kLumWeights = vec3(0.3, 0.59, 0.11);
+const float kLevelRounding = 0.000004;
 
 float lum(vec3 color) {
     return dot(color, kLumWeights);
 }
 
 vec3 blend3(vec3 bottom, vec3 top) {
-    return lum(bottom) < lum(top) ? bottom : top;
+    return lum(bottom) < lum(top) - kLevelRounding ? bottom : top;
 }
 )glsl";
 
@@ -192,13 +195,14 @@ float blend(float bottom, float top) {
 
 const char* const kLighterColor = R"glsl(
 const vec3 kLumWeights = vec3(0.3, 0.59, 0.11);
+const float kLevelRounding = 0.000004;
 
 float lum(vec3 color) {
     return dot(color, kLumWeights);
 }
 
 vec3 blend3(vec3 bottom, vec3 top) {
-    return lum(bottom) > lum(top) ? bottom : top;
+    return lum(bottom) > lum(top) + kLevelRounding ? bottom : top;
 }
 )glsl";
 
@@ -264,9 +268,13 @@ float blend(float bottom, float top) {
 }
 )glsl";
 
+// Two 8-bit levels that add up to exactly 255 come out of the texture unit a rounding above 1;
+// the margin takes that in, and is far below a level of any frame format.
 const char* const kHardMix = R"glsl(
+const float kLevelRounding = 0.000004;
+
 float blend(float bottom, float top) {
-    return top + bottom <= 1.0 ? 0.0 : 1.0;
+    return top + bottom <= 1.0 + kLevelRounding ? 0.0 : 1.0;
 }
 )glsl";
 
