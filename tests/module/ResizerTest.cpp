@@ -38,7 +38,8 @@ double Sinc(double x) {
 }
 
 /// The shrinking filter as the resizer defines it: a Lanczos window over source texels one texel
-/// apart from the output point, reaching ratio^0.9 texels, in texture units.
+/// apart from the output point, reaching ratio^0.9 texels, in texture units. A reach of R texels
+/// holds the 2R - 1 taps (rounded up) strictly inside it, one at the output point where R is 1.
 Image LanczosReference(const Image& input, int width, int height, const Uv& from, const Uv& to) {
     const double rx = std::pow((to.u - from.u) * input.width / width, 0.9);
     const double ry = std::pow((to.v - from.v) * input.height / height, 0.9);
@@ -46,6 +47,8 @@ Image LanczosReference(const Image& input, int width, int height, const Uv& from
     const double sy = 1.0 / input.height;
     const double kx = std::max(rx, 1.0) * sx;
     const double ky = std::max(ry, 1.0) * sy;
+    const int tapsX = static_cast<int>(std::ceil(2 * std::max(rx, 1.0))) - 1;
+    const int tapsY = static_cast<int>(std::ceil(2 * std::max(ry, 1.0))) - 1;
     const auto weight = [](double d, double a) { return std::abs(d) < a ? Sinc(d) * Sinc(d / a) : 0.0; };
     Image result{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     for (int oy = 0; oy < height; ++oy) {
@@ -54,8 +57,10 @@ Image LanczosReference(const Image& input, int width, int height, const Uv& from
             const double tv = from.v + (oy + 0.5) / height * (to.v - from.v);
             std::array<double, 4> sum{};
             double total = 0;
-            for (double y = tv - ky + sy; y < tv + ky; y += sy) {
-                for (double x = tu - kx + sx; x < tu + kx; x += sx) {
+            for (int row = 1; row <= tapsY; ++row) {
+                const double y = tv - ky + row * sy;
+                for (int column = 1; column <= tapsX; ++column) {
+                    const double x = tu - kx + column * sx;
                     if (x < 0 || x >= 1 || y < 0 || y >= 1) {
                         continue;
                     }
@@ -115,6 +120,23 @@ TEST(EffectImageResizer, ShrinksThroughTheLanczosFilterAndEnlargesLinearly) {
     const std::string enlarge = R"({"width": 20, "height": 14, "mode": "stretch", "resizeMethod": "lanczos"})";
     EXPECT_TRUE(
         PixelsNear(Render("Resizer", enlarge, input), Placed(input, 20, 14, 0, 0, 20, 14, {0, 0}, {1, 1}, {}), 2));
+}
+
+TEST(EffectImageResizer, AnEnlargedAxisTakesOneTapWhereverTheOutputPointFalls) {
+    // The height shrinks, which turns the filter on; across, one-pixel stripes are enlarged, and
+    // the single tap at each output point is a linear sample between two stripes.
+    for (const auto& [from, to] : {std::pair{37, 74}, std::pair{37, 50}, std::pair{720, 1280}}) {
+        Image stripes{from, 4, {}};
+        for (int y = 0; y < stripes.height; ++y) {
+            for (int x = 0; x < from; ++x) {
+                const auto level = static_cast<uint8_t>(x % 2 == 0 ? 0 : 255);
+                stripes.rgba.insert(stripes.rgba.end(), {level, level, level, 255});
+            }
+        }
+        const std::string json = fmt::format(R"({{"width": {}, "height": 2, "mode": "stretch"}})", to);
+        EXPECT_TRUE(PixelsNear(Render("Resizer", json, stripes), LanczosReference(stripes, to, 2, {0, 0}, {1, 1}), 2))
+            << from << " to " << to;
+    }
 }
 
 TEST(EffectImageResizer, FollowsNewSettingsAndReducesTheApplicationsMethods) {

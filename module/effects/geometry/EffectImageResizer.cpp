@@ -20,12 +20,14 @@ using namespace Ogl;  // NOLINT(google-build-using-namespace): the drawing side 
 
 // A Lanczos-windowed sinc over the source texels within the kernel's reach of the output point.
 // The sample grid starts at the output point, one texel apart; points outside the texture are
-// left out and the weights renormalised.
+// left out and the weights renormalised. The taps are counted, not stepped through in float, so
+// that rounding never adds one at the very edge of the reach.
 const ShaderSourceKeeper lanczosProgram{"LanczosResizeShader", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
 uniform vec2 step;
 uniform vec2 kernelSize;
+uniform ivec2 taps;
 
 const float kTaylorLimit1 = 0.0000001;
 const float kTaylorLimit2 = 0.000316228;
@@ -57,9 +59,12 @@ void main() {
     vec2 at = TexCoord0;
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    for (float y = at.y - kernelSize.y + step.y; y < at.y + kernelSize.y; y += step.y) {
+    vec2 first = at - kernelSize;
+    for (int row = 1; row <= taps.y; ++row) {
+        float y = first.y + float(row) * step.y;
         float weightY = lanczos(at.y - y, kernelSize.y);
-        for (float x = at.x - kernelSize.x + step.x; x < at.x + kernelSize.x; x += step.x) {
+        for (int column = 1; column <= taps.x; ++column) {
+            float x = first.x + float(column) * step.x;
             if (x >= 0.0 && x < 1.0 && y >= 0.0 && y < 1.0) {
                 float weight = lanczos(at.x - x, kernelSize.x) * weightY;
                 sum += texture2D(tex, vec2(x, y)) * weight;
@@ -74,6 +79,12 @@ void main() {
 
 constexpr float kFilterShape = 0.9F;
 constexpr uint8_t kOpaque = 255;
+
+/// The taps one texel apart, from the first beyond the reach's near end, that lie strictly within
+/// a reach of `ratio` texels either side (at least one): 2 x reach - 1, rounded up.
+int TapsWithin(float ratio) {
+    return static_cast<int>(std::ceil(2 * std::max(ratio, 1.0F))) - 1;
+}
 
 PixFmt OutputFormat(const SettingsResizer& settings, PixFmt input) {
     return settings.backgroundColor.a != kOpaque || HasAlpha(input) ? PixFmt::RGBA : PixFmt::RGB;
@@ -92,6 +103,7 @@ public:
         glm::vec2 step{0, 0};
         bool downscale = false;
         glm::vec2 kernelSize{0, 0};
+        glm::ivec2 taps{0, 0};
         std::unique_ptr<Quad> quad;
 
         void Update(const SettingsResizer& settings, const Conf::FrameInfo& input) {
@@ -120,6 +132,7 @@ public:
                 kFilterShape);
             downscale = rx > 1 || ry > 1;
             kernelSize = {std::max(rx, 1.0F) * step.x, std::max(ry, 1.0F) * step.y};
+            taps = {TapsWithin(rx), TapsWithin(ry)};
         }
     };
 
@@ -157,6 +170,7 @@ public:
             program.Uniform("tex", 0);
             program.Uniform("step", resizerCache.step);
             program.Uniform("kernelSize", resizerCache.kernelSize);
+            program.Uniform("taps", resizerCache.taps);
             rgba->GetFirstTexture().Use(0);
             resizerCache.quad->Activate();
             resizerCache.quad->Draw(program);
