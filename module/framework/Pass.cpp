@@ -1,5 +1,7 @@
 #include "framework/Pass.h"
 
+#include "ogl/EnableState.h"
+
 namespace Kelpin::Ogl {
 
 Pass::Pass(const ShaderStorage& storage, const ShaderSourceKeeper& program)
@@ -60,6 +62,22 @@ void DrawOver(const Frame& target, const Frame& picture, float opacity, const Sh
     storage.FBO().Attach(target.GetFirstTexture());
     SampleWholeTexels(picture.GetFirstTexture(), target.GetFirstTexture());
     picture.Draw(storage.Quad(), storage, opacity);
+}
+
+void BlendMovingOverStill(const DataVideoOGL& still, const DataVideoOGL& moving,
+                          const std::function<void()>& drawPicture, const std::function<void()>& drawWindow) {
+    const EnableState blend(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (moving.IsEmptyTransparentFrame()) {
+        glBlendEquationSeparate(GL_MAX, GL_MIN);
+        drawWindow();
+    } else {
+        if (still.IsEmptyTransparentFrame()) {
+            glBlendEquationSeparate(GL_MAX, GL_MAX);
+        }
+        drawPicture();
+    }
+    glBlendEquation(GL_FUNC_ADD);
 }
 
 }  // namespace Kelpin::Ogl

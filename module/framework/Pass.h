@@ -7,6 +7,7 @@
 // PerPixel is for inputs read only at whole texels, which then sample with nearest filtering
 // (cheaper, and the same picture); Sampled is for inputs read between texels. OpenGL thread.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,5 +111,14 @@ void DrawCopy(const Frame& target, const Frame& picture, const ShaderStorage& st
 /// Draws `picture` over `target` with opacity `opacity` (nothing at 0): the blend back of effects
 /// that mix their result with their input by an intensity.
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage);
+
+/// Blends a moving picture over the still one that the target already holds, as transitions do
+/// that move one picture over the other: colour weighted by the moving picture's alpha, alpha
+/// accumulated. Either may be an empty transparent placeholder. For an empty moving picture
+/// `drawWindow` draws instead, and its alpha cuts the still picture's alpha down where it is
+/// lower, colour kept; over an empty still picture `drawPicture` writes the moving picture's
+/// colour and alpha unweighted where they are the larger.
+void BlendMovingOverStill(const DataVideoOGL& still, const DataVideoOGL& moving,
+                          const std::function<void()>& drawPicture, const std::function<void()>& drawWindow);
 
 }  // namespace Kelpin::Ogl

@@ -124,9 +124,23 @@ TEST(TransitionScale, ScalesOnePictureAboutTheCentre) {
                            Split(centre, halved(smallA), From(b)), 0));
 }
 
+/// A drawn over B as the blend does it: colours weighted by A's alpha, alphas accumulated.
+Pixel Over(const Pixel& a, const Pixel& b) {
+    const double coverage = a[3] / 255.0;
+    Pixel out{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        out[c] = ToByte((coverage * a[c] + (1 - coverage) * b[c]) / 255.0);
+    }
+    out[3] = ToByte(coverage + b[3] / 255.0 * (1 - coverage));
+    return out;
+}
+
+/// How a triangle's pixel lands on what is beneath it.
+using Landing = std::function<Pixel(const Pixel& triangle, const Pixel& beneath)>;
+
 /// The cross half way: each of A's triangles (the one nearest each frame edge) has moved two
 /// pixels towards that edge; beneath lies `beneath`. Pixels on A's diagonals show what is beneath.
-Image CrossHalfWay(const Image& a, const std::function<Pixel(int x, int y)>& beneath) {
+Image CrossHalfWay(const Image& a, const std::function<Pixel(int x, int y)>& beneath, const Landing& land = Over) {
     return Assembled(kSize, kSize, [&](int x, int y) -> Pixel {
         struct Triangle {
             int dx;
@@ -149,7 +163,7 @@ Image CrossHalfWay(const Image& a, const std::function<Pixel(int x, int y)>& ben
             if (edge == nearest && !onDiagonal) {
                 const int ties = (left == nearest) + (right == nearest) + (top == nearest) + (bottom == nearest);
                 if (ties == 1) {
-                    return a.At(sx, sy);
+                    return land(a.At(sx, sy), beneath(x, y));
                 }
             }
         }
@@ -158,11 +172,17 @@ Image CrossHalfWay(const Image& a, const std::function<Pixel(int x, int y)>& ben
 }
 
 TEST(TransitionCross, TrianglesPartOverTheIncomingPicture) {
-    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCross", "", A(), B(), 0.5), CrossHalfWay(A(), From(B())), 0));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCross", "", A(), B(), 0.5), CrossHalfWay(A(), From(B()))));
     // The scrolling copy has come half a frame down.
     const auto scrolled = [](int x, int y) { return B().At(x, (y + kSize / 2) % kSize); };
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCross", R"({"cross2": true})", A(), B(), 0.5),
-                           CrossHalfWay(A(), scrolled), 0));
+                           CrossHalfWay(A(), scrolled)));
+    // A translucent outgoing picture lies over the incoming one, and over an opaque one the
+    // result is opaque.
+    const Image translucent = Solid(kSize, kSize, {200, 40, 90, 128});
+    const Image opaque = Opaque(B());
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCross", "", translucent, opaque, 0.5),
+                           CrossHalfWay(translucent, From(opaque))));
 }
 
 /// Renders with the first or the second input marked as an empty transparent frame.
@@ -181,12 +201,22 @@ Image RenderWithEmpty(const Image& first, const Image& second, bool firstEmpty, 
 TEST(TransitionCross, AnEmptyPictureLeavesAHoleAndLendsNoColour) {
     const Image empty{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4, 0)};
     const Pixel clear{0, 0, 0, 0};
-    // An empty outgoing picture is a transparent hole that opens on the incoming one.
-    EXPECT_TRUE(PixelsNear(RenderWithEmpty(empty, B(), true, 0.5),
-                           CrossHalfWay(Assembled(kSize, kSize, [&](int, int) { return clear; }), From(B())), 0));
-    // Over an empty incoming picture the triangles keep their own colours.
-    EXPECT_TRUE(
-        PixelsNear(RenderWithEmpty(A(), empty, false, 0.5), CrossHalfWay(A(), [&](int, int) { return clear; }), 0));
+    // An empty outgoing picture is a transparent hole that opens on the incoming one: the
+    // triangles take the alpha away and leave the colour.
+    const auto hole = [](const Pixel& /*triangle*/, const Pixel& beneath) {
+        return Pixel{beneath[0], beneath[1], beneath[2], 0};
+    };
+    EXPECT_TRUE(PixelsNear(RenderWithEmpty(empty, B(), true, 0.5), CrossHalfWay(empty, From(B()), hole), 0));
+    // Over an empty incoming picture the triangles keep their own colours and alpha. Along the
+    // cuts their colour is written with alpha 0, where it does not show.
+    const auto kept = [](const Pixel& triangle, const Pixel& /*beneath*/) { return triangle; };
+    const Image shown = RenderWithEmpty(A(), empty, false, 0.5).Map([](const Rgba& c) {
+        return c[3] > 0 ? c : Rgba{0, 0, 0, 0};
+    });
+    EXPECT_TRUE(PixelsNear(shown,
+                           CrossHalfWay(
+                               A(), [&](int, int) { return clear; }, kept),
+                           0));
 }
 
 }  // namespace

@@ -71,19 +71,11 @@ void TransitionSpin::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr
     const DataVideoPtr& moving = spinsOut ? first : second;
 
     Pass(storage, BuiltinProgram::MeshTexture).PerPixel("tex", still).DrawInto(*dst);
-    const EnableState blend(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const double band = kNarrowestBand + kBandGrowth * q;
-    if (moving->IsEmptyTransparentFrame()) {
-        glBlendEquationSeparate(GL_MAX, GL_MIN);
-        Pass(storage, window).Uniform("eps_1", band).DrawInto(*dst, rectangle);
-    } else {
-        if (still->IsEmptyTransparentFrame()) {
-            glBlendEquationSeparate(GL_MAX, GL_MAX);
-        }
-        Pass(storage, picture).Sampled("tex", moving).Uniform("eps_1", band).DrawInto(*dst, rectangle);
-    }
-    glBlendEquation(GL_FUNC_ADD);
+    BlendMovingOverStill(
+        *still, *moving,
+        [&] { Pass(storage, picture).Sampled("tex", moving).Uniform("eps_1", band).DrawInto(*dst, rectangle); },
+        [&] { Pass(storage, window).Uniform("eps_1", band).DrawInto(*dst, rectangle); });
 }
 
 }  // namespace Kelpin::Ogl
