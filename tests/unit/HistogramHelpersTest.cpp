@@ -209,6 +209,42 @@ TEST(ColorFilterLooks, OwnLooksAreMonotoneDistinctAndKeepThePictureReadable) {
     }
 }
 
+TEST(ColorFilterLooks, EachLookIsOfItsKind) {
+    // A thousandth apart somewhere, the coarsest step the three-decimal looks can take.
+    const auto differ = [](const std::array<float, kCurvePoints>& a, const std::array<float, kCurvePoints>& b) {
+        for (std::size_t p = 0; p < kCurvePoints; ++p) {
+            if (std::abs(a[p] - b[p]) >= 0.001F - 1e-6F) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int id = 0; id < kLookCount - 1; ++id) {
+        const auto& [r, g, b] = GetLook(id).curves;
+        EXPECT_TRUE(differ(r, g)) << "look " << id << ": red and green";
+        EXPECT_TRUE(differ(g, b)) << "look " << id << ": green and blue";
+        EXPECT_TRUE(differ(r, b)) << "look " << id << ": red and blue";
+    }
+    // Up to 29 the matrix mixes the channels a little; from 30 it is the identity, with curves
+    // of three decimals.
+    for (int id = 0; id < 30; ++id) {
+        const auto& m = GetLook(id).correlation;
+        const bool crosses = std::ranges::any_of(std::array{m[1], m[2], m[4], m[6], m[8], m[9]},
+                                                 [](float term) { return term != 0.0F; });
+        EXPECT_TRUE(crosses) << "look " << id;
+    }
+    for (int id = 30; id < kLookCount; ++id) {
+        for (const auto& curve : GetLook(id).curves) {
+            for (const float value : curve) {
+                EXPECT_NEAR(value * 1000, std::round(value * 1000), 1e-3) << "look " << id;
+            }
+        }
+    }
+    const auto& grey = GetLook(kLookCount - 1).curves;
+    EXPECT_EQ(grey[0], grey[1]);
+    EXPECT_EQ(grey[1], grey[2]);
+}
+
 TEST(ColorFilterLooks, RenderAsTheTableSays) {
     const Kelpin::Test::Image input = Kelpin::Test::Pattern(8, 5);
     for (int id = 1; id < kLookCount; ++id) {
