@@ -153,12 +153,12 @@ Image Loosened(const Image& expected, const Image& actual, const std::function<b
     return result;
 }
 
-/// The cross at rest: the incoming picture shows through along the outgoing one's diagonals,
-/// fading out within 1/200 of them.
+/// The cross at rest: the outgoing picture over the incoming one, which shows through along the
+/// diagonals, fading out within 1/200 of them, and where the outgoing one is translucent.
 Image CrossAtRest(const Image& a, const Image& b) {
-    return MixedBy(a, b, [](double x, double y) {
+    return PerPixel(a, b, [](Pixel t, Pixel u, double x, double y) {
         const double cut = std::min(std::abs(x - y), std::abs(x + y - 1));
-        return 1 - std::min(200 * cut, 1.0);
+        return BlendedOver(t, u, std::min(std::min(200 * cut, 1.0), t[3] / 255.0));
     });
 }
 
