@@ -33,7 +33,7 @@ struct SettingsEffectAutoContrast : SettingsOf<SettingsEffectAutoContrast> {
                   &S::blackSaturatedPixels,
                   {0, 100},
                   "percentage of the pixels that may end up pure black; together with the white share at most "
-                  "100, else the frame passes unchanged"},
+                  "100, else the frame passes unchanged (opaque when alpha is disabled)"},
             Field{"whiteSaturatedPixels",
                   &S::whiteSaturatedPixels,
                   {0, 100},
