@@ -193,6 +193,7 @@ float blend(float bottom, float top) {
 }
 )glsl";
 
+// The same margin as darker colour's, on the other side.
 const char* const kLighterColor = R"glsl(
 const vec3 kLumWeights = vec3(0.3, 0.59, 0.11);
 const float kLevelRounding = 0.000004;
