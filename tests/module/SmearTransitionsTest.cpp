@@ -1,6 +1,7 @@
 // The smear, the whoosh and the zoom blur part way, against their taps worked out on the CPU.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "PictureReference.h"
@@ -158,7 +159,14 @@ TEST(TransitionZoomBlur, MixesOnlyWithinTheOverlapAndRefusesAnUnknownType) {
                            expected, 2));
     Proc::SettingsTransitionZoomBlur unknown;
     unknown.zoomBlurType = static_cast<Proc::SettingsTransitionZoomBlur::Type>(4);
-    EXPECT_ANY_THROW(RenderTwoInput("TransitionZoomBlur", unknown, a, b, 0.5));
+    try {
+        RenderTwoInput("TransitionZoomBlur", unknown, a, b, 0.5);
+        ADD_FAILURE() << "an undefined zoom blur type was rendered";
+    } catch (const std::invalid_argument& error) {
+        // The message's first line; a call stack follows it.
+        const std::string text = error.what();
+        EXPECT_EQ(text.substr(0, text.find('\n')), "Invalid zoom blur transition type");
+    }
 }
 
 }  // namespace
