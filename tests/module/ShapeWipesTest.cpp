@@ -48,8 +48,8 @@ TEST(TransitionCircle, BlendsAcrossItsSoftEdgeAtFullSize) {
         const double s = std::hypot((x - 0.5) * aspect, y - 0.5) - radius;
         return s >= 0 ? 0.0 : s < -0.005 ? 1.0 : -s * 200;
     };
-    EXPECT_TRUE(
-        PixelsNear(RenderTwoInput("TransitionCircle", R"({"direction": "open"})", a, b, kProgress), MixedBy(a, b, inside)));
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCircle", R"({"direction": "open"})", a, b, kProgress),
+                           MixedBy(a, b, inside)));
 }
 
 TEST(TransitionRadial, SweepsFromStraightUpInTheChosenSense) {
