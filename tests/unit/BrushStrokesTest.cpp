@@ -7,30 +7,13 @@
 #include <gtest/gtest.h>
 #include <glm/vec2.hpp>
 
+#include "ValueNoiseReference.h"
 #include "transitions/brush/BrushStrokes.h"
 
 namespace Kelpin::Ogl {
 namespace {
 
-/// The value noise worked out from its hash: m = (k << 13) ^ k, then 1 - the low 31 bits of
-/// m (m m 15731 + 789221) + 1376312589 over 2^30, eased between whole numbers and summed over
-/// octaves of double frequency.
-double ReferenceNoise(double x, int octaves, double persistence) {
-    const auto hash = [](uint32_t k) {
-        const uint32_t m = (k << 13U) ^ k;
-        const uint32_t bits = (m * (m * m * 15731U + 789221U) + 1376312589U) & 0x7fffffffU;
-        return 1.0 - bits / 1073741824.0;
-    };
-    double sum = 0;
-    for (int o = 0; o < octaves; ++o) {
-        const double at = x * std::pow(2.0, o);
-        const auto whole = static_cast<uint32_t>(at);
-        const double f = at - whole;
-        const double eased = f * f * f * (f * (f * 6 - 15) + 10);
-        sum += (hash(whole) + (hash(whole + 1) - hash(whole)) * eased) * std::pow(persistence, o);
-    }
-    return sum;
-}
+using Test::ReferenceNoise;
 
 TEST(BrushStrokes, TheNoiseFollowsItsHash) {
     for (const double x : {0.0, 1.0, 2.25, 17.6, 1000.05, 3001.9}) {
