@@ -2,10 +2,12 @@
 // shatter layouts, at the progresses where their shapes are known.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/Random.h"
 #include "transitions/mesh3d/OrigamiGeometry.h"
 #include "transitions/mesh3d/PageCurl.h"
 #include "transitions/mesh3d/PieceLayouts.h"
@@ -214,6 +216,59 @@ TEST(ShatterPieces, StartInTheirCellsAndRiseOrFallAsNamed) {
                 cellCentre += (2 * mesh.vertices[16 * quad + 4 * corner + 1] - 1) / 4;
             }
             EXPECT_NEAR(centre - cellCentre, m.shift, 1e-5) << "piece " << quad;
+        }
+    }
+}
+
+TEST(ShatterPieces, DrawSpinGrowthAndDriftInTheirRangesAndOrder) {
+    // The first draw sets the drift, the second the growth, the third the spin.
+    for (const unsigned seed : {1U, 77U, 4242U}) {
+        std::srand(seed);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        const double r1 = RandomUnit();
+        const double r2 = RandomUnit();
+        const double r3 = RandomUnit();
+        std::srand(seed);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        const ShatterPiece piece = DrawShatterPiece();
+        EXPECT_NEAR(piece.spin, (2 * r3 + 1) * 5, 1e-5) << seed;
+        EXPECT_NEAR(piece.growth, 4 * r2, 1e-6) << seed;
+        EXPECT_NEAR(piece.drift, r1 + 0.5, 1e-6) << seed;
+    }
+}
+
+TEST(ShatterPieces, BurstFromTheCentreGrowingAndTurningInTheFrameProportions) {
+    // A 3:2 frame: 6 x 4 pieces, each turned counter-clockwise in the frame's own proportions
+    // by progress x spin, its centre pushed out by progress x drift + 1 and its size grown by
+    // progress x growth + 1.
+    const ShatterGrid grid = ShatterGridFor(2, 48, 32);
+    ASSERT_EQ(grid.cols, 6U);
+    ASSERT_EQ(grid.rows, 4U);
+    std::vector<ShatterPiece> pieces;
+    for (int k = 0; k < 24; ++k) {
+        pieces.push_back({5.0F + 0.4F * k, 0.15F * k, 0.5F + 0.04F * k});
+    }
+    constexpr double kProgress = 0.4;
+    PackedMesh mesh;
+    BuildShatterPieces(mesh, grid, pieces, static_cast<int>(ShatterMotion::Burst), static_cast<float>(kProgress));
+    ASSERT_EQ(mesh.vertices.size(), 24U * 16);
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 6; ++i) {
+            const ShatterPiece& piece = pieces[static_cast<std::size_t>(j * 6 + i)];
+            const double push = kProgress * piece.drift + 1;
+            const double cx = ((2 * i + 1) / 6.0 - 1) * push;
+            const double cy = ((2 * j + 1) / 4.0 - 1) * push;
+            const double size = kProgress * piece.growth + 1;
+            const double angle = kProgress * piece.spin;
+            const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int corner = 0; corner < 4; ++corner) {
+                // In units of the frame height the piece is 1.5 x as wide as its clip extent.
+                const double x = corners[corner][0] * size / 6 * 1.5;
+                const double y = corners[corner][1] * size / 4;
+                const std::size_t at = static_cast<std::size_t>((j * 6 + i) * 16 + corner * 4);
+                EXPECT_NEAR(mesh.vertices[at + 2], cx + (x * std::cos(angle) - y * std::sin(angle)) / 1.5, 1e-5)
+                    << i << ", " << j << " corner " << corner;
+                EXPECT_NEAR(mesh.vertices[at + 3], cy + x * std::sin(angle) + y * std::cos(angle), 1e-5)
+                    << i << ", " << j << " corner " << corner;
+            }
         }
     }
 }
