@@ -34,6 +34,82 @@ void ExpectFullyLit(const PackedMesh3d& mesh, const OrigamiCamera& camera, const
     }
 }
 
+/// The control points' spline worked out by hand-written tridiagonal elimination, with the
+/// second derivative at the last knot taken from the sweep's last row rather than set to 0, and
+/// continued straight beyond the last knot.
+double ReferenceSpline(const std::vector<double>& x, const std::vector<double>& y, double t) {
+    const std::size_t n = x.size();
+    std::vector<double> h(n - 1);
+    std::vector<double> slope(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        h[i] = x[i + 1] - x[i];
+        slope[i] = (y[i + 1] - y[i]) / h[i];
+    }
+    std::vector<double> u(n, 0);
+    std::vector<double> z(n, 0);
+    std::vector<double> c(n, 0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double q = h[i - 1] * u[i - 1] + 2 * (h[i - 1] + h[i]);
+        u[i] = -h[i] / q;
+        z[i] = (6 * (slope[i] - slope[i - 1]) - h[i - 1] * z[i - 1]) / q;
+    }
+    c[n - 1] =
+        (6 * (slope[n - 2] - slope[n - 3]) - h[n - 3] * z[n - 2]) / (h[n - 3] * u[n - 2] + 2 * (h[n - 3] + h[n - 2]));
+    for (std::size_t i = n - 2; i >= 1; --i) {
+        c[i] = u[i] * c[i + 1] + z[i];
+    }
+    if (t >= x[n - 1]) {
+        const double hl = x[n - 1] - x[n - 2];
+        const double last = (2 * c[n - 1] + c[n - 2]) * hl / 6 + (y[n - 1] - y[n - 2]) / hl;
+        return y[n - 1] + last * (t - x[n - 1]);
+    }
+    std::size_t i = 1;
+    while (x[i] < t) {
+        ++i;
+    }
+    // On [x[i-1], x[i]] the cubic with second derivatives c[i-1] and c[i] at its ends.
+    const double hi = x[i] - x[i - 1];
+    const double a = (x[i] - t) / hi;
+    const double b = (t - x[i - 1]) / hi;
+    return a * y[i - 1] + b * y[i] + ((a * a * a - a) * c[i - 1] + (b * b * b - b) * c[i]) * hi * hi / 6;
+}
+
+TEST(PageCurl, TheControlPointsFollowTheirDrawnTrajectories) {
+    const std::vector<double> knots{0, 0.25, 0.5, 0.75, 1};
+    const std::vector<std::vector<double>> xs{
+        {0, 48, 107, 191, 251}, {56, 37, 60, 130, 215}, {113, 72, 123, 133, 183}, {170, 170, 170, 170, 170}};
+    const std::vector<std::vector<double>> ys{
+        {240, 149, 54, 18, 14}, {240, 182, 108, 28, 0}, {240, 187, 140, 89, 6}, {240, 190, 140, 90, 40}};
+    const PageCurl curl;
+    for (const double t : {0.0, 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0}) {
+        const CurlControls controls = curl.ControlsAt(t);
+        for (std::size_t j = 0; j < 4; ++j) {
+            EXPECT_NEAR(controls[j].x, ReferenceSpline(knots, xs[j], t), 1e-3) << "P" << j << " at " << t;
+            EXPECT_NEAR(controls[j].y, ReferenceSpline(knots, ys[j], t), 1e-3) << "P" << j << " at " << t;
+        }
+    }
+}
+
+TEST(PageCurl, TheFramedTurnShrinksAndTiltsThePictureInTheMiddleThird) {
+    constexpr float kAspect = 16.0F / 9;
+    for (const double progress : {0.0, 0.2, 0.5, 0.9}) {
+        const glm::mat4 flat = PageProjection(progress, kAspect, false);
+        EXPECT_EQ(flat[0], glm::vec4(1, 0, 0, 0));
+        EXPECT_EQ(flat[1], glm::vec4(0, 1, 0, 0));
+        EXPECT_FLOAT_EQ(flat[2][2], 0.4F);
+        const double phase = progress < 1.0 / 3 ? 3 * progress : progress < 2.0 / 3 ? 1 : 3 * (1 - progress);
+        const double scale = 1 / (1 + phase * 2 / 3);
+        const double angle = -phase * 5 * M_PI / 180;
+        const glm::mat4 framed = PageProjection(progress, kAspect, true);
+        EXPECT_NEAR(framed[0][0], std::cos(angle) * scale, 1e-6) << progress;
+        EXPECT_NEAR(framed[0][1], -std::sin(angle) * scale * kAspect, 1e-6) << progress;
+        EXPECT_NEAR(framed[1][0], std::sin(angle) * scale / kAspect, 1e-6) << progress;
+        EXPECT_NEAR(framed[1][1], std::cos(angle) * scale, 1e-6) << progress;
+        EXPECT_FLOAT_EQ(framed[2][2], 0.4F) << progress;
+        EXPECT_EQ(framed[3], glm::vec4(0, 0, 0, 1)) << progress;
+    }
+}
+
 TEST(PageCurl, TheSheetStartsFlatAndBendsWithoutStretchingFromItsCorner) {
     const PageCurl curl;
     struct Lifted {
