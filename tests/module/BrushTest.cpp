@@ -12,6 +12,7 @@
 #include "GeometryTestSupport.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
+#include "ValueNoiseReference.h"
 #include "settings/filters/DetailSettings.h"
 #include "settings/transitions/BrushSettings.h"
 
@@ -112,6 +113,54 @@ TEST(TransitionWaterbrush, PaintsStrokeByStrokeFromTheLeftOfTheTurnedFrame) {
         ASSERT_GT(bare, width * height / 8) << Json(c);
         EXPECT_TRUE(PixelsNear(actual, expected)) << Json(c);
     }
+}
+
+TEST(TransitionWaterbrush, CurvesTheStrokeEdgesMostInTheMiddleOfAStroke) {
+    // Upright strokes on a tall frame, worked out column by column: the ends shifted by 20 pixels
+    // times the noise, and the column read moved by 0.5 / (3 x width) times the product of the
+    // distances to the two ends, some 13 pixels in the middle of a stroke here.
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 96;
+    constexpr int kStrokes = 3;
+    constexpr double kProgress = 0.5;
+    const Image a = Pattern(kWidth, kHeight, 0);
+    const Image b = Pattern(kWidth, kHeight, 5);
+    const double margin = 0.01;
+    const double left = kWidth * margin;
+    const double right = kWidth * (1 - margin);
+    const double lower = kHeight * margin;
+    const double upper = kHeight * (1 - margin);
+    struct Column {
+        double lower = -1;
+        double upper = -1;
+        double start = 0;
+        double sign = 0;
+    };
+    const auto column = [&](int k) {
+        if (k <= left || k >= right) {
+            return Column{};
+        }
+        const int stroke = static_cast<int>((k - left) * kStrokes / (right - left));
+        const double z = ReferenceNoise(stroke * 1000 + k / 20.0, 8, 0.5);
+        const double before = stroke * (upper - lower);
+        const bool up = stroke % 2 == 0;
+        return Column{lower + 20 * z, upper + 20 * z, up ? before - (lower + 20 * z) : upper + 20 * z + before,
+                      up ? 1.0 : -1.0};
+    };
+    const double reach = std::min(kProgress / 0.9, 1.0) * kStrokes * (upper - lower);
+    const double arc = 0.5 / (3 * kWidth);
+    const Image expected = Assembled(kWidth, kHeight, [&](int x, int y) {
+        const double px = x + 0.5;
+        const double py = y + 0.5;
+        const Column straight = column(x);
+        const double bend = (straight.upper - py) * (py - straight.lower);
+        const Column read = column(static_cast<int>(std::floor(px + arc * bend)));
+        const bool painted = py > read.lower && py < read.upper && reach > read.start + read.sign * py;
+        return painted ? b.At(x, y) : a.At(x, y);
+    });
+    EXPECT_TRUE(PixelsNear(
+        RenderTwoInput("TransitionWaterbrush", Json(Stroking{0, Type::Effect, kStrokes, kProgress}), a, b, kProgress),
+        expected, 0));
 }
 
 bool Between(const Image& actual, const Image& a, const Image& b, int tolerance) {

@@ -1,7 +1,9 @@
 // The blur, fade and glitch transitions against pictures worked out on the CPU.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "PictureReference.h"
 #include "TestHost.h"
@@ -57,6 +59,71 @@ TEST(GlitchTransition, PixelatesInSquaresThatGrowTowardsTheMiddle) {
         return mixed;
     });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionGlitch", R"({"type": "pixelate"})", a, b, p), expected));
+}
+
+double Smoothstep(double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+TEST(GlitchTransition, PushesEachPictureAboutByTheOtherThroughAGreyFlash) {
+    constexpr int kWidth = 12;
+    constexpr int kHeight = 8;
+    const Image a = Pattern(kWidth, kHeight, 0);
+    const Image b = Pattern(kWidth, kHeight, 3);
+    const auto easeInOut = [](double t) {
+        return t <= 0 || t >= 1 ? t : t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, 10 - 20 * t);
+    };
+    // A picture's colour moves the point at which the other is read.
+    const auto displaced = [](const Rgba& by, double u, double v, double depth, double textureDepth, double strength) {
+        return std::array<double, 2>{u + (by[0] * (depth - textureDepth) + textureDepth * depth) * strength,
+                                     v + (by[1] * (depth - textureDepth) + textureDepth * depth) * strength};
+    };
+    for (const double p : {0.3, 0.7}) {
+        const double eased = easeInOut(p);
+        const double easedOut = 1 - std::pow(2, -10 * p);
+        const Image expected = Computed(kWidth, kHeight, [&](double u, double v) {
+            Rgba outgoing = Sample(a, u, v);
+            Rgba incoming = Sample(b, u, v);
+            const auto [iu, iv] = displaced(outgoing, u, v, 0.33, 0.7, 1 - eased);
+            const auto [ou, ov] = displaced(incoming, u, v, 0.33, 0.5, easedOut);
+            const Rgba displacedIncoming = Sample(b, iu, iv);
+            const Rgba displacedOutgoing = Sample(a, ou, ov);
+            double grey = 0;
+            const double luma[3] = {0.299, 0.587, 0.114};
+            for (int c = 0; c < 3; ++c) {
+                grey += std::min(displacedIncoming[c], displacedOutgoing[c]) * luma[c];
+            }
+            const Rgba flash{2 * grey, 2 * grey, 2 * grey, 2};
+            Rgba result{};
+            for (int c = 0; c < 4; ++c) {
+                outgoing[c] += (flash[c] - outgoing[c]) * Smoothstep(0, 0.5, p);
+                incoming[c] += (displacedIncoming[c] - incoming[c]) * Smoothstep(1, 0.5, p);
+                result[c] = outgoing[c] + (incoming[c] - outgoing[c]) * eased;
+            }
+            return result;
+        });
+        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionGlitch", R"({"type": "grayFlash"})", a, b, p), expected))
+            << "at " << p;
+    }
+}
+
+TEST(GlitchTransition, SwapsTheGlitchedStreamsWithinAHundredthOfTheMiddle) {
+    // Both streams get the same glitch, so the picture of a pair of equal inputs is that input's
+    // glitched stream, and the swap's weight can be read from the mix of the two.
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 8;
+    const Image a = Pattern(kWidth, kHeight, 0);
+    const Image b = Pattern(kWidth, kHeight, 3);
+    const std::string settings = R"({"type": "streamSwap"})";
+    for (const auto& [p, weight] :
+         {std::pair{0.485, 0.0}, std::pair{0.495, 0.25}, std::pair{0.505, 0.75}, std::pair{0.515, 1.0}}) {
+        const Image outgoing = RenderTwoInput("TransitionGlitch", settings, a, a, p);
+        const Image incoming = RenderTwoInput("TransitionGlitch", settings, b, b, p);
+        EXPECT_TRUE(
+            PixelsNear(RenderTwoInput("TransitionGlitch", settings, a, b, p), MixPictures(outgoing, incoming, weight)))
+            << "at " << p;
+    }
 }
 
 TEST(GlitchTransition, ChangesTypeWhileRunningAndPlaysItsDefaultsBeforeAnySettings) {

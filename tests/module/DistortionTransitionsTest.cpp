@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionSampling.h"
+#include "foundation/Exception.h"
 #include "settings/transitions/DistortionTransitionSettings.h"
 
 namespace Kelpin::Test {
@@ -73,10 +75,19 @@ TEST(TransitionSpiral, SwirlsTheOutgoingPictureAboutTheGrowingCircle) {
 TEST(TransitionSpiral, AnUndefinedTypeIsRefused) {
     Proc::SettingsTransitionSpiral settings;
     settings.type = static_cast<Proc::SettingsTransitionSpiral::Type>(3);
-    EXPECT_ANY_THROW(RenderTwoInput("TransitionSpiral", settings, A(), B(), 0.5));
     Proc::SettingsTransitionLens lens;
     lens.type = static_cast<Proc::SettingsTransitionLens::Type>(-1);
-    EXPECT_ANY_THROW(RenderTwoInput("TransitionLens", lens, A(), B(), 0.5));
+    const std::pair<const Proc::Settings*, std::string> cases[] = {{&settings, "Unknown spiral type"},
+                                                                   {&lens, "Unknown lens type"}};
+    for (const auto& [refused, message] : cases) {
+        const std::string classId = refused == &lens ? "TransitionLens" : "TransitionSpiral";
+        try {
+            RenderTwoInput(classId, *refused, A(), B(), 0.5);
+            ADD_FAILURE() << classId << " rendered an undefined type";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(DescribeException(error), message);
+        }
+    }
 }
 
 /// The twist along u (horizontal program) or v (vertical): each column (row) of the picture is

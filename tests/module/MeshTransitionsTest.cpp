@@ -1,5 +1,8 @@
 // The 3-D transitions half-way: which picture shows where, worked out from their geometry, so that
 // swapped inputs or a direction the wrong way round fail.
+#include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 namespace Kelpin::Test {
 namespace {
 
+constexpr double kPi = std::numbers::pi;
 constexpr std::array<uint8_t, 4> kRed{220, 60, 30, 255};
 constexpr std::array<uint8_t, 4> kBlue{30, 60, 220, 255};
 
@@ -100,6 +104,58 @@ TEST(MeshTransitions, HalfWayEachPictureShowsWhereItsGeometryPutsIt) {
                                                  << x << "," << y << " is " << fmt::format("{}", fmt::join(pixel, ","));
         }
     }
+}
+
+TEST(TransitionCube, HalfWayFadesEachFaceAlongItsTopAndBottomEdges) {
+    // Traced on the CPU: the camera 4 from the centre at 45 degrees between the front face (z = 1,
+    // A) and the side face (x = 1, B) of a cube of half-size 1.17, a 45-degree view stretched onto
+    // the frame. Half way each face's alpha fades over 1/200 of its height at the top and bottom,
+    // some four rows at 1080 lines near the far vertical edges. The faces are drawn premultiplied.
+    // 1080 lines make the fade rows wide; the width matters less.
+    constexpr int kW = 640;
+    constexpr int kH = 1080;
+    // Smooth asymmetric pictures: the faces read them at positions interpolated in float.
+    const Image a = Shade(kW, kH, [](int, int, double u, double v) { return Rgba{u, v, 1 - u * v, 0.5 + 0.5 * v}; });
+    const Image b = Shade(kW, kH, [](int, int, double u, double v) { return Rgba{1 - v, u, u * v, 1 - 0.4 * u}; });
+    constexpr double kHalf = 1.17;
+    const double angle = 0.5 * kPi / 2;
+    const std::array<double, 3> eye{4 * std::sin(angle), 0, 4 * std::cos(angle)};
+    const std::array<double, 3> forward{-eye[0] / 4, 0, -eye[2] / 4};
+    const std::array<double, 3> right{-forward[2], 0, forward[0]};  // forward x (0, 1, 0)
+    const double focal = 1 / std::tan(kPi / 8);
+    const double fade = (0.5 - 0.25) * 400 + 100;
+    const Image expected = Shade(kW, kH, [&](int, int, double u, double v) {
+        const double ndcX = 2 * u - 1;
+        const double ndcY = 2 * v - 1;  // clip y -1 is the top row
+        const std::array<double, 3> ray{forward[0] + right[0] * ndcX / focal, ndcY / focal,
+                                        forward[2] + right[2] * ndcX / focal};
+        Rgba color{};
+        const auto hit = [&](const Image& picture, int axis, double across) {
+            const double t = (kHalf - eye[axis]) / ray[axis];
+            const double side = (eye[across] + t * ray[across]) / kHalf;
+            const double up = (eye[1] + t * ray[1]) / kHalf;
+            if (t <= 0 || std::abs(side) > 1 || std::abs(up) > 1) {
+                return false;
+            }
+            // The front face runs along +x, the side face along -z.
+            const double faceU = axis == 2 ? (side + 1) / 2 : (1 - side) / 2;
+            const double faceV = (up + 1) / 2;
+            const Rgba texel = Sample(picture, faceU, faceV);
+            const double alpha = texel[3] * std::min(fade * std::min(faceV, 1 - faceV), 1.0);
+            color = {texel[0] * alpha, texel[1] * alpha, texel[2] * alpha, alpha};
+            return true;
+        };
+        if (!hit(a, 2, 0)) {
+            hit(b, 0, 2);
+        }
+        return color;
+    });
+    // Compared premultiplied: where the fade leaves a trace of alpha, the straight colour is
+    // only as exact as the eight bits that carry it before the division.
+    const auto premultiplied = [](const std::array<double, 4>& c) {
+        return std::array<double, 4>{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
+    };
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCube", "{}", a, b, 0.5).Map(premultiplied), expected));
 }
 
 }  // namespace

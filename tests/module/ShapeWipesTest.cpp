@@ -35,6 +35,23 @@ TEST(TransitionCircle, OpensOnTheIncomingOrClosesOnTheOutgoingPicture) {
                            MixedBy(B(), A(), inside)));
 }
 
+TEST(TransitionCircle, BlendsAcrossItsSoftEdgeAtFullSize) {
+    // At 1080 lines the soft edge, 0.005 of the height, is five rows wide.
+    constexpr int kW = 1920;
+    constexpr int kH = 1080;
+    const Image a = Pattern(kW, kH, 0);
+    const Image b = Pattern(kW, kH, 3);
+    const double aspect = double(kW) / kH;
+    constexpr double kProgress = 0.3;
+    const double radius = kProgress * 0.5 * std::sqrt(aspect * aspect + 1) * 1.005;
+    const auto inside = [&](double x, double y) {
+        const double s = std::hypot((x - 0.5) * aspect, y - 0.5) - radius;
+        return s >= 0 ? 0.0 : s < -0.005 ? 1.0 : -s * 200;
+    };
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCircle", R"({"direction": "open"})", a, b, kProgress),
+                           MixedBy(a, b, inside)));
+}
+
 TEST(TransitionRadial, SweepsFromStraightUpInTheChosenSense) {
     struct Case {
         const char* direction;

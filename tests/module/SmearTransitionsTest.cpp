@@ -1,10 +1,13 @@
 // The smear, the whoosh and the zoom blur part way, against their taps worked out on the CPU.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "PictureReference.h"
 #include "TestHost.h"
+#include "TransitionExpectations.h"
 #include "TransitionSampling.h"
 #include "settings/transitions/SmearTransitionSettings.h"
 
@@ -91,6 +94,61 @@ TEST(TransitionWhoosh, SweepsAcrossMirroredCopiesOntoTheUprightIncomingPicture) 
     }
 }
 
+TEST(TransitionWhoosh, BlursAlongTheMotionWithTenStratifiedTaps) {
+    // From one solid picture to another the taps that reach past the seam between them count in
+    // tenths. At 0.45 the view has moved 1.35 frames and the blur reaches 0.45 frames, nine
+    // tenths of half the maximum, 1.
+    constexpr int kSize = 40;
+    constexpr double kProgress = 0.45;
+    constexpr double kMaximum = 1;
+    const double reach = kMaximum * 0.5 - std::abs(2 * kProgress - 1) * kMaximum * 0.5;
+    const std::array<uint8_t, 4> outgoing{200, 40, 120, 255};
+    const std::array<uint8_t, 4> incoming{20, 230, 60, 140};
+    const Image a = Solid(kSize, kSize, outgoing);
+    const Image b = Solid(kSize, kSize, incoming);
+    struct Case {
+        const char* direction;
+        bool alongV;
+        double sense;
+    };
+    for (const Case& c : {Case{"fromLeft", false, -1}, Case{"fromRight", false, 1}, Case{"fromTop", true, -1},
+                          Case{"fromBottom", true, 1}}) {
+        const std::string settings = std::string(R"({"maxMotionBlurScale": 1, "direction": ")") + c.direction + "\"}";
+        const Image out = RenderTwoInput("TransitionWhoosh", settings, a, b, kProgress);
+        int worst = 0;
+        std::string where;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const double along = ((c.alongV ? y : x) + 0.5) / kSize;
+                // How far the taps have to reach to pass the seam; the random start r in [0, 1)
+                // puts tap i at (r + i) / 10 of the reach.
+                const double toSeam = 1.5 - 3 * kProgress + c.sense * (0.5 - along);
+                int fewest = 0;
+                int most = 0;
+                for (int i = 0; i < 10; ++i) {
+                    fewest += i * reach / 10 > toSeam + 1e-4 ? 1 : 0;
+                    most += (i + 1) * reach / 10 >= toSeam - 1e-4 ? 1 : 0;
+                }
+                int error = 256;
+                for (int taps = fewest; taps <= most; ++taps) {
+                    const Rgba expected = MixPlain(outgoing, incoming, taps / 10.0);
+                    int tapError = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        tapError = std::max(tapError, std::abs(out.At(x, y)[k] - ToByte(expected[k])));
+                    }
+                    error = std::min(error, tapError);
+                }
+                if (error > worst) {
+                    worst = error;
+                    where = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(fewest) + " to " +
+                            std::to_string(most) + " taps past the seam";
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << c.direction << ", worst at " << where;
+    }
+}
+
 /// A picture zoomed by z about the centre (in for z > 0, out with mirrored copies for z < 0) and
 /// blurred towards the centre by b.
 Rgba ZoomBlurred(const Image& image, double u, double v, double zoom, double blur) {
@@ -158,7 +216,14 @@ TEST(TransitionZoomBlur, MixesOnlyWithinTheOverlapAndRefusesAnUnknownType) {
                            expected, 2));
     Proc::SettingsTransitionZoomBlur unknown;
     unknown.zoomBlurType = static_cast<Proc::SettingsTransitionZoomBlur::Type>(4);
-    EXPECT_ANY_THROW(RenderTwoInput("TransitionZoomBlur", unknown, a, b, 0.5));
+    try {
+        RenderTwoInput("TransitionZoomBlur", unknown, a, b, 0.5);
+        ADD_FAILURE() << "an undefined zoom blur type was rendered";
+    } catch (const std::invalid_argument& error) {
+        // The message's first line; a call stack follows it.
+        const std::string text = error.what();
+        EXPECT_EQ(text.substr(0, text.find('\n')), "Invalid zoom blur transition type");
+    }
 }
 
 }  // namespace

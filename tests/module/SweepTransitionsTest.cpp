@@ -1,6 +1,10 @@
 // The whipe, the half-turn spin and the slice transition against pictures worked out on the CPU.
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "PictureReference.h"
 #include "TestHost.h"
@@ -10,6 +14,8 @@
 
 namespace Kelpin::Test {
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 TEST(Whipe, SlidesByAQuarterFrameAtAQuarterOfTheWay) {
     // With no blur and an even motion, a quarter of the way the pictures have moved half a frame
@@ -45,6 +51,226 @@ TEST(ModifiedMotionSpin, IsAQuarterTurnIntoTheIncomingPictureHalfWay) {
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionModifiedMotionSpin",
                                           "{" + sharp + R"(, "direction": "counterClockwise"})", a, b, 0.5),
                            counter));
+}
+
+// CPU models of the two progress-controlled pictures, in double precision, for a frame of
+// width x height; the pictures are read with mirrored repetition.
+
+double BlurScale(double p, double power) {
+    const double fromEnd = p < 0.5 ? p : std::abs(1 - p);
+    return std::clamp(std::pow(fromEnd / 0.4, power), 0.0, 1.0);
+}
+
+struct WhipeModel {
+    const Image& a;
+    const Image& b;
+    double motionPower;
+    double blurPower;
+    int maxBlurPixels;
+
+    Rgba PixelAt(double u, double v, double dx, double dy) const {
+        const double fu = std::abs(u - 0.5);
+        const double fv = std::abs(v - 0.5);
+        const bool outgoing = dx == 0 || dy == 0 ? std::max(fu, fv) < 1 : fu - (1.5 - fv) < 1;
+        return Sample(outgoing ? a : b, u, v, Wrap::Mirror);
+    }
+
+    Rgba At(double u, double v, double p, double dx, double dy) const {
+        const double eased =
+            (p < 0.5 ? std::pow(2 * p, motionPower) : 2 - std::pow(2 * std::abs(1 - p), motionPower)) / 2;
+        const double mu = u + eased * 2 * dx;
+        const double mv = v + eased * 2 * dy;
+        const int n = static_cast<int>(maxBlurPixels * BlurScale(p, blurPower)) + 1;
+        Rgba sum{};
+        for (int i = 0; i < n; ++i) {
+            const Rgba tap = PixelAt(mu - i * dx / a.width, mv - i * dy / a.height, dx, dy);
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += tap[c] * (n - i) / (n * (n + 1) / 2.0);
+            }
+        }
+        return sum;
+    }
+};
+
+struct SpinModel {
+    const Image& a;
+    const Image& b;
+    double motionPower;
+    double blurPower;
+    double maxBlurScale;
+    double extraAngle;
+
+    Rgba At(double u, double v, double p, double sense) const {
+        const double k = 0.5 / std::pow(0.5, motionPower);
+        const auto motion = [&](double x) {
+            return x < 0.5 ? k * std::pow(std::abs(x), motionPower) : 1 - k * std::pow(std::abs(1 - x), motionPower);
+        };
+        if (p > 0.5) {
+            u = 1 - u;
+            v = 1 - v;
+        }
+        const double multiplier = 1 + (p < 0.5 ? extraAngle : 0) / 180;
+        const double angle = 180 * motion(p * multiplier) * sense;
+        const int longer = std::max(a.width, a.height);
+        const double pixelAngle = std::atan(1 / (longer * 0.5)) * 180 / kPi;
+        const int n = static_cast<int>(static_cast<int>(maxBlurScale * (longer / 2)) * BlurScale(p, blurPower)) + 1;
+        const double aspect = static_cast<double>(a.height) / a.width;
+        // Turned by -degrees in units of the frame height, about the centre.
+        const auto turned = [&](double degrees) {
+            const double r = degrees * kPi / 180;
+            const double x = u / aspect - 0.5 / aspect;
+            const double y = v - 0.5;
+            const double tx = std::cos(r) * x + std::sin(r) * y + 0.5 / aspect;
+            const double ty = -std::sin(r) * x + std::cos(r) * y + 0.5;
+            return Sample(p < 0.5 ? a : b, tx * aspect, ty, Wrap::Mirror);
+        };
+        if (n == 1) {
+            return turned(angle);
+        }
+        Rgba sum{};
+        for (int i = 0; i < n; ++i) {
+            const Rgba tap = turned(angle - (i + 1) * pixelAngle);
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += tap[c] * (n - i) / (n * (n + 1) / 2.0);
+            }
+        }
+        return sum;
+    }
+};
+
+TEST(Whipe, TrailsEachPointAlongTheMotion) {
+    // Blur 0.25 of the 10-pixel side half way: up to three taps a pixel apart behind the motion.
+    const Image a = Pattern(16, 10, 0);
+    const Image b = Pattern(16, 10, 3);
+    const WhipeModel model{a, b, 2, 1, 2};
+    for (const auto& [settings, dx, dy] : {std::tuple{R"("horizontal": "left", "vertical": "none")", 1.0, 0.0},
+                                           std::tuple{R"("horizontal": "none", "vertical": "down")", 0.0, -1.0},
+                                           std::tuple{R"("horizontal": "right", "vertical": "up")", -1.0, 1.0}}) {
+        for (const double p : {0.3, 0.55}) {
+            const Image expected = Computed(16, 10, [&](double u, double v) { return model.At(u, v, p, dx, dy); });
+            EXPECT_TRUE(PixelsNear(
+                RenderTwoInput("TransitionWhipe", std::string(R"({"maxBlurScale": 0.25, )") + settings + "}", a, b, p),
+                expected))
+                << settings << " at " << p;
+        }
+    }
+}
+
+TEST(ModifiedMotionSpin, TurnsFurtherByTheExtraAngleAndTrailsBehindTheTurn) {
+    // Before half way the outgoing picture turns by 1 + 60 / 180 times as much; blur 0.25 of half
+    // the 16-pixel side gives trails of up to three taps, one pixel's angle apart.
+    const Image a = Pattern(16, 10, 0);
+    const Image b = Pattern(16, 10, 3);
+    const SpinModel model{a, b, 2, 1, 0.25, 60};
+    for (const auto& [direction, sense] : {std::pair{"clockwise", 1.0}, std::pair{"counterClockwise", -1.0}}) {
+        for (const double p : {0.3, 0.7}) {
+            const Image expected = Computed(16, 10, [&](double u, double v) { return model.At(u, v, p, sense); });
+            const std::string settings = std::string(R"({"maxBlurScale": 0.25, "additionalSourceFrameRotateAngle": 60,
+                "motionBoostPower": 2, "direction": ")") +
+                                         direction + "\"}";
+            EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionModifiedMotionSpin", settings, a, b, p), expected))
+                << direction << " at " << p;
+        }
+    }
+}
+
+TEST(Slice, NumbersAndTurnsEachSliceByItsShapeAndRule) {
+    // 16 x 10 keeps every pixel centre off the slices' borders. Each slice plays the whipe (or
+    // the spin) at its own progress, with its own direction.
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 10;
+    const Image a = Pattern(kWidth, kHeight, 0);
+    const Image b = Pattern(kWidth, kHeight, 3);
+    struct Case {
+        const char* base;
+        int type;
+        int rule;
+        int count;
+        bool backward;
+    };
+    const Case cases[] = {
+        {"whipe", 0, 2, 3, true},   // rings, alternating, numbered from the last
+        {"whipe", 1, 0, 5, false},  // rows, all alike
+        {"whipe", 2, 1, 4, false},  // columns, all reversed
+        {"whipe", 3, 3, 9, false},  // sloped rows, four ways
+        {"whipe", 4, 2, 9, true},   // sloped columns, alternating
+        {"whipe", 7, 3, 9, false},  // diagonal halves, four ways as alternating
+        {"whipe", 8, 2, 9, false},  // anti-diagonal halves
+        {"motionSpin", 1, 2, 2, false}, {"motionSpin", 0, 1, 3, true},
+    };
+    constexpr double kShift = 0.5;
+    constexpr double kProgress = 0.45;
+    const WhipeModel whipe{a, b, 2, 1, 2};
+    const SpinModel spin{a, b, 2, 1, 0.25, 0};
+    for (const Case& c : cases) {
+        const bool isWhipe = std::string(c.base) == "whipe";
+        const int count = c.type == 3 || c.type == 4 ? 3 : c.type == 7 || c.type == 8 ? 2 : c.count;
+        const double aspect = static_cast<double>(kHeight) / kWidth;
+        const Image expected = Computed(kWidth, kHeight, [&](double x, double y) {
+            int number = 0;
+            switch (c.type) {
+                case 0:
+                    number = static_cast<int>(std::hypot(x / aspect - 0.5 / aspect, y - 0.5) / (0.5 / count) + 0.5);
+                    break;
+                case 1:
+                    number = static_cast<int>(y * count);
+                    break;
+                case 2:
+                    number = static_cast<int>(x * count);
+                    break;
+                case 3:
+                    number = static_cast<int>((y - x / 5 + 1.0 / 3) / 0.5);
+                    break;
+                case 4:
+                    number = static_cast<int>((x - y / 5 + 1.0 / 3) / 0.5);
+                    break;
+                case 7:
+                    number = x - y < 0 ? 0 : 1;
+                    break;
+                default:
+                    number = 1 - x - y < 0 ? 0 : 1;
+                    break;
+            }
+            number = std::clamp(number, 0, count);
+            if (c.backward) {
+                number = count - number;
+            }
+            const bool even = number % 2 == 0;
+            const double way = c.rule == 1 ? -1 : 1;
+            // The whole transition's direction, then the slice's own.
+            double dx = c.type == 7 ? way : c.type == 8 ? -way : c.type == 2 || c.type == 4 ? 0 : way;
+            double dy = c.type == 7 || c.type == 8 ? way : c.type == 2 || c.type == 4 ? -way : 0;
+            double sense = c.rule == 1 ? -1 : 1;
+            if (c.rule >= 2) {
+                sense = even ? -1 : 1;
+                if (c.rule == 3 && c.type != 7 && c.type != 8) {
+                    const int quarter = number % 4;
+                    dx = quarter == 1 ? 1 : quarter == 2 ? -1 : 0;
+                    dy = quarter == 3 ? 1 : quarter == 0 ? -1 : 0;
+                } else if (c.type == 2 || c.type == 4) {
+                    dx = 0;
+                    dy = even ? -1 : 1;
+                } else if (c.type == 7) {
+                    dx = dy = even ? -1 : 1;
+                } else if (c.type == 8) {
+                    dx = even ? 1 : -1;
+                    dy = -dx;
+                } else {
+                    dx = even ? -1 : 1;
+                    dy = 0;
+                }
+            }
+            const double centre = std::clamp(0.5 - kShift / 2 + kShift / count * number, 0.01, 0.99);
+            const double p =
+                kProgress < centre ? kProgress * 0.5 / centre : 0.5 + (kProgress - centre) * (0.5 / (1 - centre));
+            return isWhipe ? whipe.At(x, y, p, dx, dy) : spin.At(x, y, p, sense);
+        });
+        const std::string settings = fmt::format(
+            R"({{"baseTransitionType": "{}", "slicesType": {}, "slicesDirectionRule": {}, "slicesCount": {},
+                "slicesNumberingRule": "{}", "percentOfSlicesTimeShift": {}, "maxBlurScale": 0.25}})",
+            c.base, c.type, c.rule, c.count, c.backward ? "backward" : "forward", kShift);
+        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionSlice", settings, a, b, kProgress), expected)) << settings;
+    }
 }
 
 TEST(Slice, AllProgramsStartOnTheOutgoingPictureAndEndOnTheIncoming) {

@@ -7,10 +7,54 @@
 #include <gtest/gtest.h>
 #include <glm/vec2.hpp>
 
+#include "ValueNoiseReference.h"
 #include "transitions/brush/BrushStrokes.h"
 
 namespace Kelpin::Ogl {
 namespace {
+
+using Test::ReferenceNoise;
+
+TEST(BrushStrokes, TheNoiseFollowsItsHash) {
+    for (const double x : {0.0, 1.0, 2.25, 17.6, 1000.05, 3001.9}) {
+        EXPECT_NEAR(FractalValueNoise(x, 1, 0.5), ReferenceNoise(x, 1, 0.5), 1e-12) << x;
+        EXPECT_NEAR(FractalValueNoise(x, 8, 0.5), ReferenceNoise(x, 8, 0.5), 1e-12) << x;
+    }
+}
+
+TEST(BrushStrokes, UprightStrokesHaveRaggedEndsAndARoughDensity) {
+    // At angle 0 the strokes are columns of the frame inset by the margin; every column of the
+    // table shifts its stroke's ends by 20 pixels times the noise, and the noise sets the density.
+    constexpr uint32_t kWidth = 40;
+    constexpr uint32_t kHeight = 30;
+    constexpr uint32_t kStrokes = 4;
+    constexpr double kMargin = 0.1;
+    constexpr double kRough = 0.6;
+    const BrushLayout layout = LayOutBrush(kWidth, kHeight, 0, kStrokes, kMargin, kRough);
+    ASSERT_EQ(layout.columns, 50U);
+    const double left = kWidth * kMargin;
+    const double right = kWidth * (1 - kMargin);
+    const double lower = kHeight * kMargin;
+    const double upper = kHeight * (1 - kMargin);
+    EXPECT_NEAR(layout.totalLength, kStrokes * (upper - lower), 1e-3);
+    for (uint32_t k = 0; k < layout.columns; ++k) {
+        const auto at = [&](int row) { return layout.table[row * layout.columns + k]; };
+        if (k <= left || k >= right) {
+            EXPECT_EQ(at(kStrokeLower), -1.0F) << k;
+            continue;
+        }
+        const int stroke = static_cast<int>((k - left) * kStrokes / (right - left));
+        const double z = ReferenceNoise(stroke * 1000 + k / 20.0, 8, 0.5);
+        const double before = stroke * (upper - lower);
+        EXPECT_NEAR(at(kStrokeLower), lower + 20 * z, 1e-3) << k;
+        EXPECT_NEAR(at(kStrokeUpper), upper + 20 * z, 1e-3) << k;
+        // Up the even strokes from their lower end, down the odd ones from their upper end.
+        const bool up = stroke % 2 == 0;
+        EXPECT_NEAR(at(kPathStart), up ? before - (lower + 20 * z) : upper + 20 * z + before, 1e-3) << k;
+        EXPECT_EQ(at(kPathSign), up ? 1.0F : -1.0F) << k;
+        EXPECT_NEAR(at(kPaintDensity), (1 - kRough) + kRough * ((z * 0.5 + 1) * 0.5), 1e-5) << k;
+    }
+}
 
 TEST(BrushStrokes, TheStrokesTileTheBrushedQuadAtEveryAngle) {
     struct Frame {

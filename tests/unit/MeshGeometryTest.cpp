@@ -2,10 +2,12 @@
 // shatter layouts, at the progresses where their shapes are known.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/Random.h"
 #include "transitions/mesh3d/OrigamiGeometry.h"
 #include "transitions/mesh3d/PageCurl.h"
 #include "transitions/mesh3d/PieceLayouts.h"
@@ -29,6 +31,82 @@ void ExpectFullyLit(const PackedMesh3d& mesh, const OrigamiCamera& camera, const
         const float light =
             std::max(0.0F, glm::dot(glm::normalize(camera.normalMatrix * mesh.normals[k]), camera.lightDir));
         EXPECT_NEAR(light, 1, 1e-5) << what << " point " << k;
+    }
+}
+
+/// The control points' spline worked out by hand-written tridiagonal elimination, with the
+/// second derivative at the last knot taken from the sweep's last row rather than set to 0, and
+/// continued straight beyond the last knot.
+double ReferenceSpline(const std::vector<double>& x, const std::vector<double>& y, double t) {
+    const std::size_t n = x.size();
+    std::vector<double> h(n - 1);
+    std::vector<double> slope(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        h[i] = x[i + 1] - x[i];
+        slope[i] = (y[i + 1] - y[i]) / h[i];
+    }
+    std::vector<double> u(n, 0);
+    std::vector<double> z(n, 0);
+    std::vector<double> c(n, 0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double q = h[i - 1] * u[i - 1] + 2 * (h[i - 1] + h[i]);
+        u[i] = -h[i] / q;
+        z[i] = (6 * (slope[i] - slope[i - 1]) - h[i - 1] * z[i - 1]) / q;
+    }
+    c[n - 1] =
+        (6 * (slope[n - 2] - slope[n - 3]) - h[n - 3] * z[n - 2]) / (h[n - 3] * u[n - 2] + 2 * (h[n - 3] + h[n - 2]));
+    for (std::size_t i = n - 2; i >= 1; --i) {
+        c[i] = u[i] * c[i + 1] + z[i];
+    }
+    if (t >= x[n - 1]) {
+        const double hl = x[n - 1] - x[n - 2];
+        const double last = (2 * c[n - 1] + c[n - 2]) * hl / 6 + (y[n - 1] - y[n - 2]) / hl;
+        return y[n - 1] + last * (t - x[n - 1]);
+    }
+    std::size_t i = 1;
+    while (x[i] < t) {
+        ++i;
+    }
+    // On [x[i-1], x[i]] the cubic with second derivatives c[i-1] and c[i] at its ends.
+    const double hi = x[i] - x[i - 1];
+    const double a = (x[i] - t) / hi;
+    const double b = (t - x[i - 1]) / hi;
+    return a * y[i - 1] + b * y[i] + ((a * a * a - a) * c[i - 1] + (b * b * b - b) * c[i]) * hi * hi / 6;
+}
+
+TEST(PageCurl, TheControlPointsFollowTheirDrawnTrajectories) {
+    const std::vector<double> knots{0, 0.25, 0.5, 0.75, 1};
+    const std::vector<std::vector<double>> xs{
+        {0, 48, 107, 191, 251}, {56, 37, 60, 130, 215}, {113, 72, 123, 133, 183}, {170, 170, 170, 170, 170}};
+    const std::vector<std::vector<double>> ys{
+        {240, 149, 54, 18, 14}, {240, 182, 108, 28, 0}, {240, 187, 140, 89, 6}, {240, 190, 140, 90, 40}};
+    const PageCurl curl;
+    for (const double t : {0.0, 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0}) {
+        const CurlControls controls = curl.ControlsAt(t);
+        for (std::size_t j = 0; j < 4; ++j) {
+            EXPECT_NEAR(controls[j].x, ReferenceSpline(knots, xs[j], t), 1e-3) << "P" << j << " at " << t;
+            EXPECT_NEAR(controls[j].y, ReferenceSpline(knots, ys[j], t), 1e-3) << "P" << j << " at " << t;
+        }
+    }
+}
+
+TEST(PageCurl, TheFramedTurnShrinksAndTiltsThePictureInTheMiddleThird) {
+    constexpr float kAspect = 16.0F / 9;
+    for (const double progress : {0.0, 0.2, 0.5, 0.9}) {
+        const glm::mat4 flat = PageProjection(progress, kAspect, false);
+        EXPECT_EQ(flat[0], glm::vec4(1, 0, 0, 0));
+        EXPECT_EQ(flat[1], glm::vec4(0, 1, 0, 0));
+        EXPECT_FLOAT_EQ(flat[2][2], 0.4F);
+        const double phase = progress < 1.0 / 3 ? 3 * progress : progress < 2.0 / 3 ? 1 : 3 * (1 - progress);
+        const double scale = 1 / (1 + phase * 2 / 3);
+        const double angle = -phase * 5 * M_PI / 180;
+        const glm::mat4 framed = PageProjection(progress, kAspect, true);
+        EXPECT_NEAR(framed[0][0], std::cos(angle) * scale, 1e-6) << progress;
+        EXPECT_NEAR(framed[0][1], -std::sin(angle) * scale * kAspect, 1e-6) << progress;
+        EXPECT_NEAR(framed[1][0], std::sin(angle) * scale / kAspect, 1e-6) << progress;
+        EXPECT_NEAR(framed[1][1], std::cos(angle) * scale, 1e-6) << progress;
+        EXPECT_FLOAT_EQ(framed[2][2], 0.4F) << progress;
+        EXPECT_EQ(framed[3], glm::vec4(0, 0, 0, 1)) << progress;
     }
 }
 
@@ -214,6 +292,59 @@ TEST(ShatterPieces, StartInTheirCellsAndRiseOrFallAsNamed) {
                 cellCentre += (2 * mesh.vertices[16 * quad + 4 * corner + 1] - 1) / 4;
             }
             EXPECT_NEAR(centre - cellCentre, m.shift, 1e-5) << "piece " << quad;
+        }
+    }
+}
+
+TEST(ShatterPieces, DrawSpinGrowthAndDriftInTheirRangesAndOrder) {
+    // The first draw sets the drift, the second the growth, the third the spin.
+    for (const unsigned seed : {1U, 77U, 4242U}) {
+        std::srand(seed);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        const double r1 = RandomUnit();
+        const double r2 = RandomUnit();
+        const double r3 = RandomUnit();
+        std::srand(seed);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        const ShatterPiece piece = DrawShatterPiece();
+        EXPECT_NEAR(piece.spin, (2 * r3 + 1) * 5, 1e-5) << seed;
+        EXPECT_NEAR(piece.growth, 4 * r2, 1e-6) << seed;
+        EXPECT_NEAR(piece.drift, r1 + 0.5, 1e-6) << seed;
+    }
+}
+
+TEST(ShatterPieces, BurstFromTheCentreGrowingAndTurningInTheFrameProportions) {
+    // A 3:2 frame: 6 x 4 pieces, each turned counter-clockwise in the frame's own proportions
+    // by progress x spin, its centre pushed out by progress x drift + 1 and its size grown by
+    // progress x growth + 1.
+    const ShatterGrid grid = ShatterGridFor(2, 48, 32);
+    ASSERT_EQ(grid.cols, 6U);
+    ASSERT_EQ(grid.rows, 4U);
+    std::vector<ShatterPiece> pieces;
+    for (int k = 0; k < 24; ++k) {
+        pieces.push_back({5.0F + 0.4F * k, 0.15F * k, 0.5F + 0.04F * k});
+    }
+    constexpr double kProgress = 0.4;
+    PackedMesh mesh;
+    BuildShatterPieces(mesh, grid, pieces, static_cast<int>(ShatterMotion::Burst), static_cast<float>(kProgress));
+    ASSERT_EQ(mesh.vertices.size(), 24U * 16);
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 6; ++i) {
+            const ShatterPiece& piece = pieces[static_cast<std::size_t>(j * 6 + i)];
+            const double push = kProgress * piece.drift + 1;
+            const double cx = ((2 * i + 1) / 6.0 - 1) * push;
+            const double cy = ((2 * j + 1) / 4.0 - 1) * push;
+            const double size = kProgress * piece.growth + 1;
+            const double angle = kProgress * piece.spin;
+            const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int corner = 0; corner < 4; ++corner) {
+                // In units of the frame height the piece is 1.5 x as wide as its clip extent.
+                const double x = corners[corner][0] * size / 6 * 1.5;
+                const double y = corners[corner][1] * size / 4;
+                const std::size_t at = static_cast<std::size_t>((j * 6 + i) * 16 + corner * 4);
+                EXPECT_NEAR(mesh.vertices[at + 2], cx + (x * std::cos(angle) - y * std::sin(angle)) / 1.5, 1e-5)
+                    << i << ", " << j << " corner " << corner;
+                EXPECT_NEAR(mesh.vertices[at + 3], cy + x * std::sin(angle) + y * std::cos(angle), 1e-5)
+                    << i << ", " << j << " corner " << corner;
+            }
         }
     }
 }
