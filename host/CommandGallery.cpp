@@ -13,6 +13,7 @@
 #include "Families.h"
 #include "PngCodec.h"
 #include "Rendering.h"
+#include "SettingsSummaries.h"
 #include "foundation/Exception.h"
 
 namespace Kelpin::Host {
@@ -38,6 +39,8 @@ struct Entry {
     std::string id;
     std::string tab;
     std::string kind;
+    /// The settings class's own line.
+    std::string summary;
     std::vector<Shot> shots;
     std::string failure;
 };
@@ -125,26 +128,110 @@ Names CommandNames(const std::filesystem::path& folder) {
     return {name, absoluteFolder};
 }
 
+/// What the registrations are rendered from: the two pictures, the mask, and the inputs of the
+/// effects that change nothing on a still, opaque picture.
+struct Inputs {
+    Picture a;
+    Picture b;
+    Picture mask;
+    /// A with its sides transparent, as a narrower clip in a wide frame has them.
+    Picture pillarbox;
+};
+
+/// A panning clip of A, written as raw frames, whose last frame shows what an effect carries over.
+constexpr const char* kPanFile = "pan.rgba";
+constexpr int kPanFrames = 6;
+
+/// Which input shows a registration at its best: the picture, or what it needs instead.
+enum class Scene { Picture, Pillarbox, Pan };
+
+Scene SceneOf(const std::string& classId) {
+    if (classId == "EffectFillBlurredBackground") {
+        return Scene::Pillarbox;
+    }
+    if (classId == "EffectMotionBlur") {
+        return Scene::Pan;
+    }
+    return Scene::Picture;
+}
+
+/// Picture A with all but the middle of a 4:3 picture transparent, as a 4:3 clip in a 16:9 frame.
+Picture Pillarbox(const Picture& a) {
+    Picture picture = WithAlpha(a);
+    const int column = std::min(a.width, std::max(1, a.height * 4 / 3));
+    const int left = (a.width - column) / 2;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (x < left || x >= left + column) {
+                picture.pixels[(static_cast<std::size_t>(y) * a.width + x) * 4 + 3] = 0;
+            }
+        }
+    }
+    return picture;
+}
+
+/// Picture A moving left, a fiftieth of its width a frame, as raw RGBA frames.
+std::vector<uint8_t> Pan(const Picture& a) {
+    const Picture rgba = WithAlpha(a);
+    const int step = std::max(1, a.width / 50);
+    std::vector<uint8_t> frames;
+    frames.reserve(rgba.pixels.size() * kPanFrames);
+    for (int frame = 0; frame < kPanFrames; ++frame) {
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const int from = std::min(a.width - 1, x + frame * step);
+                const auto at = rgba.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * a.width + from) * 4;
+                frames.insert(frames.end(), at, at + 4);
+            }
+        }
+    }
+    return frames;
+}
+
 /// Renders one registration into `folder`, filling in what the index shows of it.
-void RenderEntry(Module& module, const std::string& classId, const Picture& a, const Picture& b, const Picture& mask,
-                 const Names& names, Entry& entry) {
+void RenderEntry(Module& module, const std::string& classId, const Inputs& pictures, const Names& names, Entry& entry) {
     EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
     entry.tab = TabName(effect.Tab());
-    std::string arguments = " render " + ShellWord(classId) + " -i input-a.png";
+    const Scene scene = SceneOf(classId);
+    std::string arguments = " render " + ShellWord(classId);
     std::vector<std::unique_ptr<InputSource>> inputs;
-    inputs.push_back(MakePictureSource("A", a, Conf::ColorSpace::BT709));
+    switch (scene) {
+        case Scene::Picture:
+            inputs.push_back(MakePictureSource("A", pictures.a, Conf::ColorSpace::BT709));
+            arguments += " -i input-a.png";
+            break;
+        case Scene::Pillarbox:
+            inputs.push_back(MakePictureSource("A", pictures.pillarbox, Conf::ColorSpace::BT709));
+            arguments += " -i pillarbox.png";
+            break;
+        case Scene::Pan:
+            inputs.push_back(MakeRawSource((names.folder / kPanFile).string(), {pictures.a.width, pictures.a.height},
+                                           Conf::ColorSpace::BT709));
+            arguments += fmt::format(" -i {} --size {}x{}", kPanFile, pictures.a.width, pictures.a.height);
+            break;
+    }
     if (effect.Kind() != InputKind::OneInput) {
-        inputs.push_back(MakePictureSource("B", b, Conf::ColorSpace::BT709));
+        inputs.push_back(MakePictureSource("B", pictures.b, Conf::ColorSpace::BT709));
         arguments += " -i input-b.png";
     }
     if (effect.Kind() == InputKind::VarInput) {
-        inputs.push_back(MakePictureSource("mask", mask, Conf::ColorSpace::BT709));
+        inputs.push_back(MakePictureSource("mask", pictures.mask, Conf::ColorSpace::BT709));
         arguments += " -i mask.png";
     }
     if (const auto example = ApplyExampleSettings(effect)) {
         arguments += " -s " + ShellWord(FromFolder(*example, names.folder));
     }
     const std::string program = ShellWord(names.program) + arguments;
+    if (scene == Scene::Pan) {
+        const std::string clip = classId + ".png";
+        const auto sink = MakePngSink((names.folder / clip).string(), kPanFrames);
+        RenderFrames(effect, inputs, Timeline::Clip(kPanFrames, kClipFps, effect.Kind()), *sink, nullptr);
+        sink->Commit();
+        const std::string file = NumberedPath(clip, kPanFrames - 1, kPanFrames);
+        entry.shots.push_back({file, fmt::format("the last of {} frames of A panning: {}", kPanFrames, file),
+                               program + fmt::format(" --frames {} -o ", kPanFrames) + ShellWord(clip)});
+        return;
+    }
     if (effect.Tab() != Proc::EffectKind::Transition) {
         const std::string file = classId + ".png";
         const auto sink = MakePngSink((names.folder / file).string());
@@ -203,7 +290,7 @@ std::string Anchor(const std::string& tab, const std::string& family) {
     return anchor;
 }
 
-std::string IndexHtml(const std::vector<Entry>& entries, int failures) {
+std::string IndexHtml(const std::vector<Entry>& entries, int failures, int width, int height) {
     std::string html = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -220,7 +307,11 @@ h4 { font: bold 15px monospace; margin: 0 0 6px; max-width: 320px; overflow-wrap
 h4 small { font-weight: normal; color: #9a9a9a; }
 .shots { display: flex; gap: 10px; flex-wrap: wrap; }
 figure { margin: 0; width: 320px; }
-figure img { width: 320px; display: block; background: repeating-conic-gradient(#555 0 25%, #777 0 50%) 0 0 / 16px 16px; }
+.summary { color: #c5c8c6; margin: 0 0 6px; max-width: 320px; }
+)";
+    // Pictures not yet loaded keep the inputs' shape, so that lazy loading fetches only those in view.
+    html += fmt::format("figure img {{ width: 320px; aspect-ratio: auto {} / {}; display: block; ", width, height);
+    html += R"(background: repeating-conic-gradient(#555 0 25%, #777 0 50%) 0 0 / 16px 16px; }
 figcaption { color: #9a9a9a; font-size: 12px; }
 figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: break-all; margin-top: 2px; }
 .failure { color: #ff8a80; font-family: monospace; white-space: pre-wrap; }
@@ -247,6 +338,7 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
 <figure><img src="input-a.png" alt="input A"><figcaption>A</figcaption></figure>
 <figure><img src="input-b.png" alt="input B"><figcaption>B</figcaption></figure>
 <figure><img src="mask.png" alt="mask"><figcaption>mask, the third input of the effects that take a list</figcaption></figure>
+<figure><img src="pillarbox.png" alt="A with transparent sides"><figcaption>A with transparent sides, for the effect that fills them</figcaption></figure>
 </div></section>
 )";
     for (const auto& [tab, groups] : tabs) {
@@ -256,13 +348,17 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
             for (const Entry* entry : members) {
                 html += fmt::format("<section id=\"{0}\"><h4>{0} <small>{1}</small></h4>\n", Escape(entry->id),
                                     Escape(entry->kind));
+                if (!entry->summary.empty()) {
+                    html += fmt::format("<p class=\"summary\">{}</p>\n", Escape(entry->summary));
+                }
                 if (!entry->failure.empty()) {
                     html += fmt::format("<p class=\"failure\">failed: {}</p>\n", Escape(entry->failure));
                 }
                 html += "<div class=\"shots\">\n";
                 for (const auto& shot : entry->shots) {
                     html += fmt::format(
-                        "<figure><img src=\"{0}\" alt=\"{1}\"><figcaption>{2}<code>{3}</code></figcaption></figure>\n",
+                        "<figure><a href=\"{0}\"><img src=\"{0}\" alt=\"{1}\" loading=\"lazy\"></a>"
+                        "<figcaption>{2}<code>{3}</code></figcaption></figure>\n",
                         Escape(shot.file), Escape(entry->id), Escape(shot.caption), Escape(shot.command));
                 }
                 html += "</div></section>\n";
@@ -300,10 +396,12 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
     if (error) {
         throw std::runtime_error(fmt::format("Cannot make the folder {}: {}", folderName, error.message()));
     }
-    const Picture mask = DrawMask(a.width, a.height);
+    const Inputs pictures{a, b, DrawMask(a.width, a.height), Pillarbox(a)};
     WriteFile(folder / "input-a.png", EncodePng(a));
     WriteFile(folder / "input-b.png", EncodePng(b));
-    WriteFile(folder / "mask.png", EncodePng(mask));
+    WriteFile(folder / "mask.png", EncodePng(pictures.mask));
+    WriteFile(folder / "pillarbox.png", EncodePng(pictures.pillarbox));
+    WriteFile(folder / kPanFile, Pan(a));
     const Names names = CommandNames(folder);
 
     const auto& registrations = module.GetRegistry().Registrations();
@@ -316,9 +414,10 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
         Entry& entry = entries.emplace_back();
         entry.id = registration.classId;
         entry.kind = KindName(registration.Kind());
+        entry.summary = SettingsSummary(registration.classId);
         entry.tab = TabName(Proc::EffectKind::Effect);
         try {
-            RenderEntry(module, registration.classId, a, b, mask, names, entry);
+            RenderEntry(module, registration.classId, pictures, names, entry);
         } catch (const std::exception& failure) {
             entry.failure = FirstLine(Kelpin::DescribeException(failure));
             ++failures;
@@ -328,7 +427,7 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
     }
     progress.Show(static_cast<int>(entries.size()));
 
-    const std::string html = IndexHtml(entries, failures);
+    const std::string html = IndexHtml(entries, failures, a.width, a.height);
     WriteFile(folder / "index.html", std::span(reinterpret_cast<const uint8_t*>(html.data()), html.size()));
     if (failures > 0) {
         std::cerr << fmt::format("{} of {} registrations failed; see {}\n", failures, entries.size(),

@@ -117,10 +117,11 @@ int Run(int argc, char** argv) {
     auto* gallery = app.add_subcommand("gallery", "Renders every registration into DIR, with an index.html");
     gallery->footer(
         "\nTransitions are shown at 25, 50 and 75 %. Without -i the project's own pictures are drawn at 640x360;\n"
-        "either way DIR keeps the inputs as input-a.png, input-b.png and mask.png. Effects take their settings\n"
-        "from examples/<id>.json where there is one. The page groups the registrations by family and gives\n"
-        "under each picture the render command, run in DIR, that makes it. An effect that fails is listed\n"
-        "with its message, and the exit code is then 1.");
+        "either way DIR keeps the inputs as input-a.png, input-b.png and mask.png, with A's sides made\n"
+        "transparent (pillarbox.png) and A panning (pan.rgba) for the effects that show nothing on a still,\n"
+        "opaque picture. Effects take their settings from examples/<id>.json where there is one. The page\n"
+        "groups the registrations by family, gives each its line, and under each picture the render command,\n"
+        "run in DIR, that makes it. An effect that fails is listed with its message, and the exit code is then 1.");
     gallery->add_option("DIR", galleryFolder, "Folder for the pictures; made when missing")->required();
     gallery->add_option("-i,--input", galleryInputs, "PNG inputs A and B in place of the drawn ones");
 

@@ -1,6 +1,7 @@
 #include "framework/ColorSpaceConverter.h"
 
 #include "framework/EffectWrapper.h"
+#include "framework/ModuleObject.h"
 #include "ogl/ColorConversion.h"
 #include "ogl/DataVideoOGL.h"
 #include "settings/framework/FrameworkSettings.h"
@@ -26,7 +27,7 @@ private:
     ColorConversionInfo conversion_;
 };
 
-class ColorSpaceConverter final : public RefCounted<IOneInputEffectVideo> {
+class ColorSpaceConverter final : public RefCounted<IOneInputEffectVideo>, private ModuleObject {
 public:
     using IOneInputEffectVideo::SetSettings;
     void SetSettings(const Settings& settings) override {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "framework/Errors.h"
+#include "framework/ModuleObject.h"
 #include "settings/framework/FrameworkSettings.h"
 
 namespace Kelpin::Proc {
@@ -130,7 +131,7 @@ DataVideoPtr AsGpuFrame(const boost::intrusive_ptr<IDataVideo>& data) {
 
 /// What the three wrappers share: the algorithm, its cache, the counters and the statistics.
 template <class HostInterface, class AlgorithmInterface>
-class EffectWrapperTemplate : public RefCounted<HostInterface> {
+class EffectWrapperTemplate : public RefCounted<HostInterface>, private ModuleObject {
 public:
     EffectWrapperTemplate(const boost::intrusive_ptr<IEffectFactory>& factory,
                           std::shared_ptr<AlgorithmInterface>&& algorithm,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <glog/logging.h>
 
+#include "foundation/ModuleUse.h"
 #include "ogl/EglContext.h"
 #include "ogl/Frame.h"
 #include "ogl/ShaderStorage.h"
@@ -158,16 +159,20 @@ void OglManager::Invoke(const std::function<void(const ShaderStorage&)>& job) {
 }
 
 void OglManager::Finish() {
-    if (IsOpenGLThread() || !ContextError().empty()) {
+    if (IsOpenGLThread()) {
         return;
     }
-    Invoke([](const ShaderStorage&) {});
-    if (HasTransferThread()) {
-        // Transfers posted so far, and what their frames give back to this thread when they go.
-        uploads_->Drain();
-        readBacks_->Drain();
+    if (ContextError().empty()) {
         Invoke([](const ShaderStorage&) {});
+        if (HasTransferThread()) {
+            // Transfers posted so far, and what their frames give back to this thread when they go.
+            uploads_->Drain();
+            readBacks_->Drain();
+            Invoke([](const ShaderStorage&) {});
+        }
     }
+    // No task of a module is left to run, so a module none of whose objects is alive may go.
+    ModuleUse::LetGoOfUnused();
 }
 
 std::string OglManager::ContextError() {

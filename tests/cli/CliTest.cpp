@@ -265,6 +265,50 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
     }
     EXPECT_GE(pictures, TheModule().GetRegistry().Registrations().size() + 2);
 
+    // Under each name its settings class's own line; each picture links to itself at full size
+    // and loads once it comes into view; and each registration shows itself at work: a picture of
+    // it differs visibly from the input it was made from (the effects that change nothing on a
+    // still, opaque picture get one with transparent sides, or the last frame of a pan), and a
+    // two-input one's from B as well. A transition may show either picture at some moment.
+    const Image inputA = ReadPng(folder_ / "gallery" / "input-a.png");
+    const Image inputB = ReadPng(folder_ / "gallery" / "input-b.png");
+    const Image pillarbox = ReadPng(folder_ / "gallery" / "pillarbox.png");
+    Image panEnd{inputA.width, inputA.height, {}};
+    {
+        const std::string pan = ReadFile(folder_ / "gallery" / "pan.rgba");
+        ASSERT_EQ(pan.size() % inputA.rgba.size(), 0U);
+        panEnd.rgba.assign(pan.end() - static_cast<std::ptrdiff_t>(inputA.rgba.size()), pan.end());
+    }
+    EXPECT_NE(index.find("<p class=\"summary\">Inverts red, green and blue"), std::string::npos);
+    for (const auto& registration : TheModule().GetRegistry().Registrations()) {
+        const std::string& id = registration.classId;
+        const std::size_t begin = index.find("<section id=\"" + id + "\">");
+        ASSERT_NE(begin, std::string::npos) << id;
+        const std::string section = index.substr(begin, index.find("</section>", begin) - begin);
+        EXPECT_NE(section.find("<p class=\"summary\">"), std::string::npos) << id << " has no line under its name";
+        bool shows = false;
+        for (std::size_t at = section.find("<img src=\""); at != std::string::npos;
+             at = section.find("<img src=\"", at + 1)) {
+            const std::string file = section.substr(at + 10, section.find('"', at + 10) - at - 10);
+            EXPECT_TRUE(section.find("<a href=\"" + file + "\"><img src=\"" + file + "\"") != std::string::npos &&
+                        section.find("loading=\"lazy\"", at) < section.find('>', at))
+                << file;
+            const std::size_t code = section.find("<code>", at);
+            const std::string command = section.substr(code, section.find("</code>", code) - code);
+            const Image* from = command.find("-i pillarbox.png") != std::string::npos ? &pillarbox
+                                : command.find("-i pan.rgba") != std::string::npos    ? &panEnd
+                                                                                      : &inputA;
+            const Image picture = ReadPng(folder_ / "gallery" / file);
+            constexpr int kVisible = 6;
+            const auto differs = [&](const Image& input) {
+                return picture.width != input.width || picture.height != input.height ||
+                       !PixelsNear(picture, input, kVisible);
+            };
+            shows = shows || (differs(*from) && (registration.Kind() != Host::InputKind::TwoInput || differs(inputB)));
+        }
+        EXPECT_TRUE(shows) << id << "'s pictures show its inputs unchanged";
+    }
+
     // The command under a picture, run by the shell in the gallery's folder, makes that picture:
     // an effect with example settings, a list of inputs, and transitions, whose command makes a
     // clip: one at a moment of its own, and the last moment of one that carries its blur from one

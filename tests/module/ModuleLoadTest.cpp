@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHost.h"
+#include "ogl/OglManager.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -58,17 +59,23 @@ bool IsLoaded(const std::filesystem::path& path) {
     return true;
 }
 
+/// The picture with red, green and blue inverted.
+Image Inverted(const Image& input) {
+    Image inverted = input;
+    for (std::size_t i = 0; i < inverted.rgba.size(); ++i) {
+        if (i % 4 != 3) {
+            inverted.rgba[i] = static_cast<uint8_t>(255 - input.rgba[i]);
+        }
+    }
+    return inverted;
+}
+
 TEST(ModuleLifetime, LoadsRendersUnloadsAndLoadsAgain) {
     const auto path = Host::Module::DefaultPath();
     // Another test of this program may hold the module for the whole run; it cannot unload then.
     const bool heldElsewhere = IsLoaded(path);
     const Image input = Pattern(4, 3);
-    Image expected = input;
-    for (std::size_t i = 0; i < expected.rgba.size(); ++i) {
-        if (i % 4 != 3) {
-            expected.rgba[i] = static_cast<uint8_t>(255 - input.rgba[i]);
-        }
-    }
+    const Image expected = Inverted(input);
     for (int round = 0; round < 2; ++round) {
         {
             Host::Module module(path);
@@ -92,6 +99,31 @@ TEST(ModuleLifetime, LoadsRendersUnloadsAndLoadsAgain) {
             EXPECT_EQ(Proc::MakeSettings("NoSuchSettings"), nullptr) << "round " << round;
         }
     }
+}
+
+TEST(ModuleLifetime, AnEffectReleasedAfterUnloadingKeepsTheModuleUntilThen) {
+    const auto path = Host::Module::DefaultPath();
+    if (IsLoaded(path)) {
+        GTEST_SKIP() << "another test of this program holds the module";
+    }
+    const Image input = Pattern(4, 3);
+    boost::intrusive_ptr<Proc::IOneInputEffectVideo> effect;
+    boost::intrusive_ptr<Proc::IDataVideo> data = ToFrame(input);
+    {
+        // Finish and dlclose while the application still holds the effect and its output.
+        Host::Module module(path);
+        effect = module.Factory().CreateOneInputEffect("EffectInvert", Proc::ImplNames::OGL, nullptr);
+        module.Factory().CreateOneInputEffect("FrameUploader", Proc::ImplNames::OGL, nullptr)->Process(data);
+        effect->Process(data);
+    }
+    ASSERT_TRUE(IsLoaded(path)) << "the module was unmapped under an effect still held";
+    EXPECT_TRUE(PixelsNear(Download(data), Inverted(input), 0));
+    // Its code runs here: its release, and the release of its cache on the OpenGL thread.
+    effect.reset();
+    data.reset();
+    EXPECT_TRUE(IsLoaded(path));
+    Ogl::OglManager::GetInstance().Finish();
+    EXPECT_FALSE(IsLoaded(path)) << "the module stayed in memory after its last effect went";
 }
 
 }  // namespace

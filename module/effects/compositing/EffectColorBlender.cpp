@@ -9,6 +9,7 @@
 #include "effects/compositing/BlendShaders.h"
 #include "framework/EffectWrapper.h"
 #include "framework/Errors.h"
+#include "framework/ModuleObject.h"
 #include "framework/Pass.h"
 #include "ogl/DataVideoOGL.h"
 #include "ogl/EnableState.h"
@@ -173,7 +174,7 @@ PixFmt OutputFormat(bool alpha) {
     return alpha ? PixFmt::RGBA : PixFmt::RGB;
 }
 
-class EffectColorBlender final : public RefCounted<Proc::IBlend> {
+class EffectColorBlender final : public RefCounted<Proc::IBlend>, private Proc::ModuleObject {
 public:
     explicit EffectColorBlender(const boost::intrusive_ptr<Proc::IEffectFactory>& factory)
         : uploader_(

@@ -10,6 +10,7 @@
 #include "framework/EffectAlgorithm.h"
 #include "framework/EffectWrapper.h"
 #include "framework/Errors.h"
+#include "framework/ModuleObject.h"
 #include "framework/Pass.h"
 #include "ogl/Gl.h"
 
@@ -191,7 +192,7 @@ ResizeMethods DrawnMethod(ResizeMethods method) {
                                                                                                : ResizeMethods::Lanczos;
 }
 
-class EffectImageResizer final : public RefCounted<IResize> {
+class EffectImageResizer final : public RefCounted<IResize>, private Proc::ModuleObject {
 public:
     explicit EffectImageResizer(boost::intrusive_ptr<IOneInputEffectVideo> wrapper) : wrapper_(std::move(wrapper)) {}
 

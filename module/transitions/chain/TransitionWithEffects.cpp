@@ -7,6 +7,7 @@
 
 #include "framework/EffectWrapper.h"
 #include "framework/Errors.h"
+#include "framework/ModuleObject.h"
 #include "settings/framework/FrameworkSettings.h"
 #include "settings/looks/GlitchSettings.h"
 
@@ -40,7 +41,7 @@ bool Within(const Proc::TimeToProgress& window, int64_t time) {
     return time >= window.start && time < window.start + window.length;
 }
 
-class TransitionWithEffects final : public RefCounted<ITwoInputEffectVideo> {
+class TransitionWithEffects final : public RefCounted<ITwoInputEffectVideo>, private Proc::ModuleObject {
 public:
     TransitionWithEffects(const boost::intrusive_ptr<IEffectFactory>& factory,
                           const boost::intrusive_ptr<IRefCountable>& context)
