@@ -205,9 +205,7 @@ public:
 
     /// The settings' tree, marked with the implementation that reads it back.
     Core::Property GetSettingsProperty() const override {
-        Core::Property property = Settings2Property(*settings_);
-        property.SetChild(Conf::IPreset::KEY_TYPE_ID, Core::Property(Proc::ImplNames::OGL));
-        return property;
+        return Proc::WithImplementationKey(Settings2Property(*settings_));
     }
 
     void SetSettings(const Core::Property& property) override {
