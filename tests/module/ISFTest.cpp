@@ -393,6 +393,7 @@ TEST(EffectTemplateQon, SetsTheContractsUniformsAndReadsTheAuxPictureUpright) {
         ADD_FAILURE() << "rendered without the picture the shader reads";
     } catch (const std::exception& failure) {
         EXPECT_EQ(DescribeException(failure), "There is no aux image required by shader");
+        EXPECT_EQ(RecordedFunction(failure), "Processing");
     }
 }
 

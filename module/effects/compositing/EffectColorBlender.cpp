@@ -98,7 +98,7 @@ public:
             }
         }
 
-        ShaderProgram& program = storage.MakeShader(Program());
+        ShaderProgram& program = storage.MakeShader(GetShader());
         if (bottomFrame) {
             program.Uniform("scaleOffset", place.BottomScaleOffset());
             program.Uniform("tex0", 0);
@@ -124,7 +124,7 @@ public:
 private:
     ~ColorBlenderTask() override = default;
 
-    const ShaderSourceKeeper& Program() const {
+    const ShaderSourceKeeper& GetShader() const {
         const ShaderSourceKeeper* keeper = nullptr;
         if (bottom_ || colorMode_) {
             keeper = FindBlendProgram(settings_->blendMode, bottom_ != nullptr);
@@ -164,7 +164,7 @@ DataVideoPtr AsGpuFrame(const boost::intrusive_ptr<Proc::IDataVideo>& data) {
 boost::intrusive_ptr<Proc::IDataVideo> AsVideo(const boost::intrusive_ptr<Proc::IData>& data) {
     auto* video = dynamic_cast<Proc::IDataVideo*>(data.get());
     if (video == nullptr) {
-        THROW_INVALID_ARGUMENT("Data is not video");
+        THROW_INVALID_ARGUMENT_AS("Data is not video", "ProcessData");
     }
     return video;
 }
