@@ -31,6 +31,10 @@ public:
     void Processing(FramePtr& dst, std::vector<FramePtr>& inputs, double time, double progress,
                     const ShaderStorage& storage, OglCache* cache);
 
+    /// Gives a float input of the description this value from the next frame on; a name the
+    /// description does not declare as a float is left alone.
+    void SetFloatInput(const std::string& name, float value) { Set(name, value); }
+
     /// The name of the program of the current configuration; empty before one.
     std::string ProgramName() const { return sources_ ? sources_->name : std::string(); }
 

@@ -4,6 +4,7 @@
 // transition. SetSettings runs on an application thread, Processing on the OpenGL thread.
 
 #include <memory>
+#include <string>
 
 #include "ISF/ISFBaseEffect.h"
 #include "framework/EffectAlgorithm.h"
@@ -38,9 +39,14 @@ public:
     OglCache* CreateCache() override { return new ISF::ISFOGLCache(); }
 
 protected:
+    /// Renders a frame; `progressInput`, when given, names a float input that takes the progress
+    /// besides the PROGRESS built-in.
     void Render(FramePtr& dst, std::vector<FramePtr>& inputs, double time, double progress,
-                const ShaderStorage& storage, OglCache* cache) {
+                const ShaderStorage& storage, OglCache* cache, const std::string& progressInput = {}) {
         const std::lock_guard lock(this->SettingsMutex());
+        if (!progressInput.empty()) {
+            engine_->SetFloatInput(progressInput, static_cast<float>(progress));
+        }
         engine_->Processing(dst, inputs, time, progress, storage, cache);
     }
 

@@ -86,7 +86,7 @@ void ApplyTemplateContract(const ShaderProgram& program, const Texture& input, d
     } else if (auxImage) {
         LOG(WARNING) << "Can't set aux image due to attribute missing";
     } else if (readsAux) {
-        THROW_KELPIN_EXCEPTION("There is no aux image required by shader");
+        THROW_KELPIN_EXCEPTION_AS("There is no aux image required by shader", "Processing");
     }
 }
 

@@ -24,9 +24,14 @@ namespace Kelpin::Ogl {
 #if defined(__clang__)
 // Clang before 15 cannot make std::source_location with this library; its builtin gives the same.
 #define KELPIN_HERE ::boost::source_location(__FILE__, __LINE__, __func__, __builtin_COLUMN())
+#define KELPIN_HERE_AS(function) ::boost::source_location(__FILE__, __LINE__, function, __builtin_COLUMN())
 #else
 #define KELPIN_HERE ::boost::source_location(__FILE__, __LINE__, __func__, ::std::source_location::current().column())
+#define KELPIN_HERE_AS(function) \
+    ::boost::source_location(__FILE__, __LINE__, function, ::std::source_location::current().column())
 #endif
+// KELPIN_HERE_AS records `function` in place of the enclosing one: a helper that fails on behalf of
+// a step, or a lambda, names the step the application's error reports know it by.
 
 /// Throws Proc::EffectException (or E) carrying `message` as its description and the call stack.
 template <class E = Proc::EffectException>
@@ -44,9 +49,16 @@ std::invalid_argument MakeInvalidArgumentWithCallStack(const std::invalid_argume
 }  // namespace Kelpin::Ogl
 
 #define THROW_EFFECT_EXCEPTION(message) ::Kelpin::Ogl::ThrowEffectException((message), KELPIN_HERE)
+#define THROW_EFFECT_EXCEPTION_AS(message, function) \
+    ::Kelpin::Ogl::ThrowEffectException((message), KELPIN_HERE_AS(function))
 #define THROW_KELPIN_EXCEPTION(message) ::Kelpin::Ogl::ThrowEffectException<::Kelpin::Exception>((message), KELPIN_HERE)
+#define THROW_KELPIN_EXCEPTION_AS(message, function) \
+    ::Kelpin::Ogl::ThrowEffectException<::Kelpin::Exception>((message), KELPIN_HERE_AS(function))
 #define THROW_LOGIC_ERROR(message) \
     ::boost::throw_exception(::Kelpin::Ogl::MakeLogicErrorWithCallStack(std::logic_error(message)), KELPIN_HERE)
 #define THROW_INVALID_ARGUMENT(message)                                                                       \
     ::boost::throw_exception(::Kelpin::Ogl::MakeInvalidArgumentWithCallStack(std::invalid_argument(message)), \
                              KELPIN_HERE)
+#define THROW_INVALID_ARGUMENT_AS(message, function)                                                          \
+    ::boost::throw_exception(::Kelpin::Ogl::MakeInvalidArgumentWithCallStack(std::invalid_argument(message)), \
+                             KELPIN_HERE_AS(function))

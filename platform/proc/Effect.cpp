@@ -33,13 +33,21 @@ Core::Property IBlend::Settings2Property(const Settings& settings) {
 }
 
 std::unique_ptr<Settings> IBlend::Property2Settings(const Core::Property& property, const Settings& base) {
-    Core::Property values = property;
-    if (values.IsObject()) {
-        values.AsJson().erase(Conf::IPreset::KEY_TYPE_ID);
-    }
     auto settings = base.Clone();
-    settings->Deserialize(values);
+    settings->Deserialize(WithoutImplementationKey(property));
     return settings;
+}
+
+Core::Property WithImplementationKey(Core::Property tree) {
+    tree.SetChild(Conf::IPreset::KEY_TYPE_ID, Core::Property(ImplNames::OGL));
+    return tree;
+}
+
+Core::Property WithoutImplementationKey(Core::Property tree) {
+    if (tree.IsObject()) {
+        tree.AsJson().erase(Conf::IPreset::KEY_TYPE_ID);
+    }
+    return tree;
 }
 
 void IEffect::SetProgressController(const boost::intrusive_ptr<Core::IProgressController>& controller) {

@@ -38,6 +38,12 @@ struct TimeToProgress {
 /// 7 also brings every input to the GPU first.
 enum class FrameAllocType : uint8_t { GpuOutput = 2, GpuInputsAndOutput = 7 };
 
+/// A settings tree marked, under the preset key, with the implementation that reads it back.
+Core::Property WithImplementationKey(Core::Property tree);
+/// A settings tree with the preset key passed over, since it names who made the tree rather than a
+/// setting.
+Core::Property WithoutImplementationKey(Core::Property tree);
+
 class IEffect : public IRefCountable {
 public:
     /// The settings as a property tree.

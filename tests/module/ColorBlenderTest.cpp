@@ -8,6 +8,7 @@
 
 #include "PictureReference.h"
 #include "TestHost.h"
+#include "foundation/Exception.h"
 #include "proc/Blend.h"
 #include "settings/compositing/BlendSettings.h"
 
@@ -568,6 +569,15 @@ TEST(ColorBlender, RefusesWhatItCannotBlendAndKeepsItsSettings) {
                  std::invalid_argument);
     blender->Process(none, none);
     EXPECT_EQ(none.get(), nullptr);
+
+    struct NotVideo final : RefCounted<Proc::IData> {};
+    try {
+        blender->ProcessData({ToFrame(Pattern(3, 2)), new NotVideo});
+        ADD_FAILURE() << "a layer that is not video was blended";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(DescribeException(error), "Data is not video");
+        EXPECT_EQ(RecordedFunction(error), "ProcessData");
+    }
 }
 
 TEST(ColorBlender, TheImageBlenderKeepsItsOwnClassAndReportsStatistics) {

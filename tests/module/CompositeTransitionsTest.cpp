@@ -9,6 +9,8 @@
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
+#include "foundation/Exception.h"
+#include "settings/transitions/CompositeTransitionSettings.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -123,6 +125,19 @@ TEST(GlitchTransition, SwapsTheGlitchedStreamsWithinAHundredthOfTheMiddle) {
         EXPECT_TRUE(
             PixelsNear(RenderTwoInput("TransitionGlitch", settings, a, b, p), MixPictures(outgoing, incoming, weight)))
             << "at " << p;
+    }
+}
+
+TEST(GlitchTransition, RefusesAnUnknownTypeWhenItDraws) {
+    Proc::SettingsTransitionGlitch settings;
+    settings.type = static_cast<Proc::SettingsTransitionGlitch::Type>(4);
+    const Image a = Pattern(4, 4, 0);
+    try {
+        RenderTwoInput("TransitionGlitch", settings, a, a, 0.5);
+        ADD_FAILURE() << "type 4 was drawn";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(DescribeException(error), "Unknow glitch type: 4");
+        EXPECT_EQ(RecordedFunction(error), "operator ()");
     }
 }
 

@@ -211,6 +211,29 @@ TEST(TransitionISF, ProgressDrivesTheMixAndAMismatchOfImagesGivesTheErrorColour)
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionISF", settings.dump(), a, b, 0.5), error, 0));
 }
 
+TEST(TransitionISF, PlaysAPublishedTransitionThroughItsLowerCaseProgressInput) {
+    // The published transitions declare "progress" rather than the built-in PROGRESS. This one
+    // wipes from the left: B where the pixel's centre lies left of the progress.
+    const Image a = Pattern(5, 3, 1);
+    const Image b = Pattern(5, 3, 4);
+    const std::string config = R"({"INPUTS": [{"NAME": "startImage", "TYPE": "image"},
+        {"NAME": "endImage", "TYPE": "image"},
+        {"NAME": "progress", "TYPE": "float", "DEFAULT": 0, "MIN": 0, "MAX": 1}]})";
+    const std::string fragment = R"(
+vec4 getFromColor(vec2 uv) { return IMG_NORM_PIXEL(startImage, uv); }
+vec4 getToColor(vec2 uv) { return IMG_NORM_PIXEL(endImage, uv); }
+vec4 transition(vec2 uv) { return mix(getFromColor(uv), getToColor(uv), step(uv.x, progress)); }
+void main() { gl_FragColor = transition(isf_FragNormCoord.xy); }
+)";
+    for (const double progress : {0.2, 0.8}) {
+        const Image expected =
+            Generate(5, 3, [&](int x, int y) { return (x + 0.5) / 5 < progress ? Texel(b, x, y) : Texel(a, x, y); });
+        EXPECT_TRUE(
+            PixelsNear(RenderTwoInput("TransitionISF", IsfSettings(config, fragment), a, b, progress), expected))
+            << "at " << progress;
+    }
+}
+
 std::string SettingsFailure(const std::string& settings) {
     try {
         MakeIsf(settings);
@@ -373,6 +396,7 @@ TEST(EffectTemplateQon, SetsTheContractsUniformsAndReadsTheAuxPictureUpright) {
         ADD_FAILURE() << "rendered without the picture the shader reads";
     } catch (const std::exception& failure) {
         EXPECT_EQ(DescribeException(failure), "There is no aux image required by shader");
+        EXPECT_EQ(RecordedFunction(failure), "Processing");
     }
 }
 

@@ -191,6 +191,7 @@ TEST(TransitionMotionSpin, RefusesAnUnknownDirectionOnceItSpins) {
         ADD_FAILURE() << "direction 2 was accepted";
     } catch (const std::exception& error) {
         EXPECT_EQ(DescribeException(error), "Unknown direction: 2");
+        EXPECT_EQ(RecordedFunction(error), "operator ()");
     }
 }
 

@@ -145,6 +145,12 @@ TEST(EffectImageResizer, FollowsNewSettingsAndReducesTheApplicationsMethods) {
     EXPECT_TRUE(PixelsNear(RunFrame(*effect, wide), SubImage(wide, 2, 0, 4, 4), 1));
     effect->SetSettings(Core::Property::FromJsonText(R"({"width": 3, "height": 4, "mode": "fill"})"));
     EXPECT_TRUE(PixelsNear(RunFrame(*effect, wide), SubImage(wide, 2, 0, 3, 4), 1));
+    // The tree names the implementation, and reads back into the same settings.
+    const Core::Property tree = effect->GetSettingsProperty();
+    EXPECT_EQ(tree.GetChild(Conf::IPreset::KEY_TYPE_ID).Get<std::string>(), Proc::ImplNames::OGL);
+    auto other = MakeEffect("Resizer");
+    other->SetSettings(tree);
+    EXPECT_TRUE(other->GetSettings().IsEqualTo(effect->GetSettings()));
 
     auto& resizer = dynamic_cast<Proc::IResize&>(*effect);
     using Method = Proc::ResizeMethods;

@@ -10,6 +10,7 @@
 #include "TestHost.h"
 #include "TransitionExpectations.h"
 #include "TransitionSampling.h"
+#include "foundation/Exception.h"
 #include "settings/transitions/SweepTransitionSettings.h"
 
 namespace Kelpin::Test {
@@ -339,6 +340,21 @@ TEST(Slice, GridCellsChangeInTheOrderOfTheirNumbers) {
             "slicesCount": 9, "percentOfSlicesTimeShift": 1, "maxBlurScale": 0}})",
                                               c.type));
         EXPECT_TRUE(PixelsNear(grid, GridAtHalfWay(c.numbers, red, blue))) << c.type;
+    }
+}
+
+TEST(Slice, RefusesMoreGridCellsThanItsNumbersHold) {
+    // 264 x 264 cells; the numbering holds 255 on a side.
+    Proc::SettingsTransitionSlice settings;
+    settings.slicesType = Proc::SettingsTransitionSlice::SlicesType::Grid;
+    settings.slicesCount = 70000;
+    const Image a = Pattern(4, 4, 0);
+    try {
+        RenderTwoInput("TransitionSlice", settings, a, a, 0.5);
+        ADD_FAILURE() << "70000 grid cells were drawn";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(DescribeException(error), "Slices count in square modes must be not greater than 65535");
+        EXPECT_EQ(RecordedFunction(error), "SetCommonSliceVariables");
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <boost/exception/get_error_info.hpp>
+#include <boost/throw_exception.hpp>
 
 #include "foundation/Property.h"
 
@@ -41,6 +43,12 @@ boost::intrusive_ptr<Proc::IOneInputEffectVideo> MakeEffect(const std::string& c
         effect->SetSettings(Core::Property::FromJsonText(settingsJson));
     }
     return effect;
+}
+
+std::string RecordedFunction(const std::exception& error) {
+    const auto* located = dynamic_cast<const boost::exception*>(&error);
+    const auto* function = located == nullptr ? nullptr : boost::get_error_info<boost::throw_function>(*located);
+    return function == nullptr ? "" : *function;
 }
 
 uint8_t ToByte(double value) {

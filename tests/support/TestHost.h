@@ -74,4 +74,7 @@ Image RenderTwoInput(const std::string& classId, const Proc::Settings& settings,
 /// Clamps and rounds a value in 0..1 to 8 bits.
 uint8_t ToByte(double value);
 
+/// The function that a failure's source location records, or "" when it records none.
+std::string RecordedFunction(const std::exception& error);
+
 }  // namespace Kelpin::Test

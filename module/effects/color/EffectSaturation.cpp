@@ -50,6 +50,8 @@ void EffectSaturation::Processing(FramePtr& dst, DataVideoPtr& src, double /*tim
     const auto settings = CopySettings();
     const bool keepAlpha = HasAlpha(dst->GetPixelFormat()) && !settings.alphaIsDisabled;
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
+    // Every pixel keeps its own chroma: planes of a quarter of the size would blur the colour of
+    // fine detail for a change of saturation alone.
     const FramePtr yuva = ToVideoYuva(rgba, storage);
     double saturation = settings.saturation;
     if (saturation == Proc::SettingsEffectSaturation::kAutomatic) {

@@ -99,7 +99,7 @@ public:
             }
         }
 
-        ShaderProgram& program = storage.MakeShader(Program());
+        ShaderProgram& program = storage.MakeShader(GetShader());
         if (bottomFrame) {
             program.Uniform("scaleOffset", place.BottomScaleOffset());
             program.Uniform("tex0", 0);
@@ -125,7 +125,7 @@ public:
 private:
     ~ColorBlenderTask() override = default;
 
-    const ShaderSourceKeeper& Program() const {
+    const ShaderSourceKeeper& GetShader() const {
         const ShaderSourceKeeper* keeper = nullptr;
         if (bottom_ || colorMode_) {
             keeper = FindBlendProgram(settings_->blendMode, bottom_ != nullptr);
@@ -165,7 +165,7 @@ DataVideoPtr AsGpuFrame(const boost::intrusive_ptr<Proc::IDataVideo>& data) {
 boost::intrusive_ptr<Proc::IDataVideo> AsVideo(const boost::intrusive_ptr<Proc::IData>& data) {
     auto* video = dynamic_cast<Proc::IDataVideo*>(data.get());
     if (video == nullptr) {
-        THROW_INVALID_ARGUMENT("Data is not video");
+        THROW_INVALID_ARGUMENT_AS("Data is not video", "ProcessData");
     }
     return video;
 }
@@ -206,9 +206,7 @@ public:
 
     /// The settings' tree, marked with the implementation that reads it back.
     Core::Property GetSettingsProperty() const override {
-        Core::Property property = Settings2Property(*settings_);
-        property.SetChild(Conf::IPreset::KEY_TYPE_ID, Core::Property(Proc::ImplNames::OGL));
-        return property;
+        return Proc::WithImplementationKey(Settings2Property(*settings_));
     }
 
     void SetSettings(const Core::Property& property) override {

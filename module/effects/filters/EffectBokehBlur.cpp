@@ -48,22 +48,25 @@ void main() {
 )glsl",
                                           "EffectBokehBlur"};
 
-// The grid covers the frame and a kernel's extent beyond it, where the edge pixels repeat, so that
-// the circular convolution does not wrap one side onto the other.
+// The grid covers the frame and half a kernel's extent beyond each edge, where that edge's pixels
+// repeat: every window of the circular convolution centred on the frame then stays inside the grid,
+// and no edge takes light from the opposite one.
 const ShaderSourceKeeper gridProgram{"EffectBokehBlur_rg", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
 uniform vec2 scale;
+uniform vec2 offset;
 
 void main() {
-    gl_FragColor = texture2D(tex, TexCoord0 * scale);
+    gl_FragColor = texture2D(tex, TexCoord0 * scale - offset);
 }
 )glsl",
                                      "EffectBokehBlur"};
 
 // The second forward transform leaves the grid mirrored; this reads it back the right way round,
-// centred on the kernel, and scales it. The frame covers 1 / (1 + size) of the grid; a kernel of
-// k texels centres (k - 1) / 2 texels past its point, and the mirror moves the grid by one texel.
+// centred on the kernel, and scales it. The frame covers 1 / (1 + size) of the grid, half a kernel
+// in from its start, and the kernel reaches half its extent on; a kernel of k texels centres
+// (k - 1) / 2 texels past its point, and the mirror moves the grid by one texel.
 const ShaderSourceKeeper renderProgram{"EffectBokehBlur_render", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D rg_tex;
@@ -72,7 +75,7 @@ uniform vec2 size;
 uniform vec2 gridTexel;
 
 void main() {
-    vec2 centre = TexCoord0 / (vec2(1.0, 1.0) + size) + size * 0.5 - gridTexel * 1.5;
+    vec2 centre = (TexCoord0 + size) / (vec2(1.0, 1.0) + size) - gridTexel * 1.5;
     vec2 coord = vec2(1.0 - centre.x, centre.y);
     gl_FragColor = texture2D(rg_tex, coord) * scale;
 }
@@ -143,9 +146,12 @@ void BuildKernel(EffectBokehBlur::CacheImpl& state, int kx, int ky, const Shader
     }
     const float mean = static_cast<float>(sum) / (static_cast<float>(kx * ky) * kByteMax);
 
+    // The grid holds the frame and one kernel, so the kernel takes kx / (w + kx) of it: K pixels
+    // on the frame whatever its shape.
+    const glm::vec2 gridShare = state.kernelExtent / (glm::vec2(1.0F, 1.0F) + state.kernelExtent);
     Pass(storage, placeKernelProgram)
         .Sampled("mask_tex", resampled)
-        .Uniform("size", state.kernelExtent)
+        .Uniform("size", gridShare)
         .DrawInto(*state.kernelSpectrum, storage.FrameQuad());
     TexturePtr scratch = Texture::Create(state.rows.n, state.columns.n, GL_RG32F);
     Fft2d(storage, FftChannels::One, Tables(state), state.kernelSpectrum, scratch);
@@ -224,6 +230,7 @@ void EffectBokehBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*time
     Pass(storage, gridProgram)
         .Sampled("tex", state.light)
         .Uniform("scale", glm::vec2(1.0F + extent.x, 1.0F + extent.y))
+        .Uniform("offset", extent * 0.5F)
         .DrawInto(*state.spectrum, storage.FrameQuad());
 
     TexturePtr current = state.spectrum;

@@ -10,7 +10,8 @@ namespace {
 // Texel a of the analysis frame holds the mean colour and the summed variance of the block of
 // (radius + 1)^2 input texels that ends at input texel a - (0, 0), that is texels a - radius .. a.
 // The analysis frame is radius larger than the input, so that the blocks after the last input
-// texel exist too.
+// texel exist too. Input texels are read at their centres, so that each counts whole rather than
+// blended with its neighbours.
 const ShaderSourceKeeper analysis{"EffectOilPaintAnalysis", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D src;

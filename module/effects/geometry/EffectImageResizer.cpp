@@ -196,9 +196,10 @@ class EffectImageResizer final : public RefCounted<IResize>, private Proc::Modul
 public:
     explicit EffectImageResizer(boost::intrusive_ptr<IOneInputEffectVideo> wrapper) : wrapper_(std::move(wrapper)) {}
 
+    /// The settings' tree, marked with the implementation that reads it back.
     Core::Property GetSettingsProperty() const override {
         const std::lock_guard lock(mutex_);
-        return Settings2Property(settings_);
+        return Proc::WithImplementationKey(Settings2Property(settings_));
     }
 
     void SetSettings(const Settings& settings) override {

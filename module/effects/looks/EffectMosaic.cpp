@@ -7,7 +7,8 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// Each output pixel takes its tile's pixel of the reduced frame, read at its centre.
+// Each output pixel takes its tile's pixel of the reduced frame, read at its centre: read at its
+// corner, linear filtering would mix three neighbouring tiles into every tile.
 const ShaderSourceKeeper upScale{"EffectMosaic_UpScale", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex1;

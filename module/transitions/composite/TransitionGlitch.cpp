@@ -240,7 +240,7 @@ void TransitionGlitch::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoP
             program = &swapProgram;
             break;
         default:
-            THROW_EFFECT_EXCEPTION("Unknow glitch type: " + std::to_string(static_cast<int>(type)));
+            THROW_EFFECT_EXCEPTION_AS("Unknow glitch type: " + std::to_string(static_cast<int>(type)), "operator ()");
     }
     Pass(storage, *program)
         .Sampled("tex0", outgoing)

@@ -136,7 +136,8 @@ FlipsPose PoseFlips(FlipsMeshes& meshes, uint32_t n, float progress) {
     const double sinTheta = std::sin(theta);
     SetQuadNormals(meshes.strips, k - 1,
                    glm::vec3(0, static_cast<float>(sign * sinTheta), static_cast<float>(sinTheta - 1)));
-    // The strips that have turned are folded onto the turning one: their places show the rest.
+    // The strips that have turned are folded onto the turning one: their places show the rest, and
+    // drawn as well they would cover it with pictures that the turning strip already shows.
     Truncate(meshes.strips, k);
     return pose;
 }

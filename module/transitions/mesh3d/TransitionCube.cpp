@@ -63,6 +63,8 @@ void TransitionCube::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr
     const glm::mat4 projection = FlatDepthPerspective(static_cast<float>(1 / std::tan(kHalfFieldOfView)));
     const glm::mat4 mvp = projection * view * glm::scale(glm::mat4(1.0F), glm::vec3(kCubeScale));
 
+    // The faces are composed premultiplied, since only premultiplied colour lays translucent faces
+    // over each other by blending, and turned back into the straight colour that frames hold.
     const FramePtr scratch = ClearedScratch(*dst, storage);
     {
         const PremultipliedOver over;

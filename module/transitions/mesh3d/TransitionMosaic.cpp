@@ -36,6 +36,8 @@ void TransitionMosaic::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoP
     BuildMosaicTiles(fronts, backs, tileDelays_, static_cast<float>(progress), DisplayAspect(dst->GetFrameInfo()));
     const glm::mat4 camera = MosaicCamera();
 
+    // The tiles are composed premultiplied, since only premultiplied colour lays translucent tiles
+    // over each other by blending, and turned back into the straight colour that frames hold.
     const FramePtr scratch = ClearedScratch(*dst, storage);
     {
         const PremultipliedOver over;

@@ -52,8 +52,9 @@ void TransitionShatter::Processing(FramePtr& dst, DataVideoPtr& first, DataVideo
     PackedMesh mesh;
     BuildShatterPieces(mesh, grid, shatter.pieces, static_cast<int>(settings.GetDir()), p);
 
-    // The pieces are composed premultiplied, then laid over the incoming picture as straight
-    // colour.
+    // The pieces are composed premultiplied, since only premultiplied colour lays translucent
+    // pieces over each other by blending, then laid over the incoming picture as straight colour,
+    // which frames hold.
     const FramePtr pieces = ClearedScratch(*dst, storage);
     if (!mesh.indices.empty()) {
         const PremultipliedOver over;

@@ -78,8 +78,8 @@ void TransitionMotionSpin::Spin(FramePtr& dst, DataVideoPtr& input, double progr
     if (settings.GetDirection() == Direction::Clockwise) {
         sign = -1;
     } else if (settings.GetDirection() != Direction::CounterClockwise) {
-        ThrowEffectException("Unknown direction: " + std::to_string(static_cast<int>(settings.GetDirection())),
-                             KELPIN_HERE);
+        THROW_EFFECT_EXCEPTION_AS("Unknown direction: " + std::to_string(static_cast<int>(settings.GetDirection())),
+                                  "operator ()");
     }
 
     rgba->GetFirstTexture().Tweak({GL_LINEAR, GL_LINEAR, GL_MIRRORED_REPEAT, GL_MIRRORED_REPEAT});

@@ -48,6 +48,7 @@ void main() {
         fade = 1.0;
     }
     float f = w * ampl;
+    // mat2 takes its columns first: the columns (cos f, sin f) and (-sin f, cos f) turn by +f.
     mat2 turn = mat2(cos(f), sin(f), -sin(f), cos(f));
     vec2 place = turn * n / stretch + center;
     vec4 color = kelpin_mixRGBA_(texture2D(tex_top, place), texture2D(tex_bot, place), s);

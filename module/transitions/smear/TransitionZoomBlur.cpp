@@ -28,6 +28,8 @@ vec4 zoomed(sampler2D tex, float zoom, float blur) {
     vec2 toCentre = 0.5 - TexCoord0;
     vec2 c = TexCoord0 + toCentre * zoom;
     toCentre = 0.5 - c;
+    // The streak grows with the distance from the centre, the vector's length, alike in every
+    // direction.
     vec2 k = length(toCentre) * toCentre * blur / float(SAMPLES);
     vec4 sum = vec4(0.0);
     for (int i = 0; i <= SAMPLES; ++i) {

@@ -113,8 +113,9 @@ int GridSide(int32_t count) {
     constexpr int32_t kFewestCells = 4;
     const auto side = static_cast<int64_t>(std::sqrt(static_cast<double>(std::max(count, kFewestCells))));
     if (side > kLargestGridSide) {
-        THROW_EFFECT_EXCEPTION("Slices count in square modes must be not greater than " +
-                               std::to_string(kLargestGridCount));
+        THROW_EFFECT_EXCEPTION_AS(
+            "Slices count in square modes must be not greater than " + std::to_string(kLargestGridCount),
+            "SetCommonSliceVariables");
     }
     return static_cast<int>(side);
 }

@@ -21,6 +21,7 @@ TransitionSlice::TransitionSlice() : shader_(Find(CopySettings())) {}
 void TransitionSlice::SetSettings(const Proc::Settings& settings) {
     const auto& same = dynamic_cast<const Proc::SettingsTransitionSlice&>(settings);
     auto shader = Find(same);
+    // Refused before anything is assigned: the settings in force keep the shader they render with.
     if (!shader) {
         THROW_EFFECT_EXCEPTION("Can't find shader");
     }

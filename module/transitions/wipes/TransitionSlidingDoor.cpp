@@ -8,7 +8,8 @@ namespace {
 
 // i is the distance from the middle line across the direction of motion. Inside the opening the
 // outgoing picture dissolves towards the edges of the door; the middle line itself belongs to
-// the outgoing picture until the door starts to open.
+// the outgoing picture until the door starts to open, so that the first frame is the outgoing
+// picture whole.
 const ShaderSourceKeeper program{"TransitionSlidingDoor", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex_top;

@@ -11,7 +11,8 @@ namespace {
 
 // A pixel's place along the snake is its band plus its position across the band, left to right
 // in even bands and right to left in odd ones. The band is taken from the row's upper edge, so
-// that band boundaries fall between rows.
+// that band boundaries fall between rows. The pictures are read at the pixel itself: read at the
+// snapped place, they would shift by up to a row.
 const ShaderSourceKeeper program{"TransitionSnake", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex_top;

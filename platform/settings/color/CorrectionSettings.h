@@ -50,15 +50,16 @@ struct SettingsEffectColorBalance : SettingsOf<SettingsEffectColorBalance> {
             Field{"gammaRed",
                   &S::gammaRed,
                   {0.1, 10},
-                  "above the green gamma bends the red difference towards cyan, below towards red"},
+                  "above the green gamma bends the red difference towards red, below towards cyan"},
             Field{"gammaGreen",
                   &S::gammaGreen,
                   {0.1, 10},
-                  "divides the brightness gamma and sets the colour gammas' base"},
+                  "multiplies the brightness gamma, so that above 1 it lightens the midtones, and is the base the red "
+                  "and blue gammas bend from: above them it turns the picture towards green"},
             Field{"gammaBlue",
                   &S::gammaBlue,
                   {0.1, 10},
-                  "above the green gamma bends the blue difference towards yellow, below towards blue"},
+                  "above the green gamma bends the blue difference towards blue, below towards yellow"},
             Field{"gammaWeight", &S::gammaWeight, {0, 1}, "how much of the gamma curves is applied"},
             Field{"hue", &S::hue, {-180, 180}, "degrees by which every hue turns: 120 takes red to green"}};
     }

@@ -105,7 +105,9 @@ struct SettingsEffectGIMPHueSaturation : SettingsOf<SettingsEffectGIMPHueSaturat
             Field{"lightness",
                   &S::lightness,
                   {-100, 100},
-                  "percent of lightness change, for all colours and then the six ranges: -100 black, 100 white"},
+                  "percent of lightness change, for all colours and then the six ranges; a colour changes by half "
+                  "the sum of the master's and its range's: the master alone at -100 halves the lightness and at 100 "
+                  "takes it half way to white, both at -100 give black and both at 100 white"},
             Field{"overlap", &S::overlap, {0, 100}, "percent by which neighbouring ranges blend into each other"},
             Field{"intensity", &S::intensity, {0, 1}, "1 gives the change alone, 0 the input"}};
     }

@@ -106,7 +106,9 @@ struct SettingsEffectBokehBlur : SettingsOf<SettingsEffectBokehBlur> {
             Field{"size",
                   &S::size,
                   {0, 1},
-                  "width of the blur shape at full strength, as a share of the frame's shorter side"},
+                  "the blur shape's longer side at full strength, as a share of the frame's shorter side, at least 3 "
+                  "pixels; a round aperture stays round. The whole range keeps a flat picture's brightness, "
+                  "within a few per cent where the shape is under about 40 pixels across"},
             Field{"highlightGain", &S::highlightGain, {0, 20}, "how much brighter highlights shine through the blur"},
             Field{"highlightThreshold",
                   &S::highlightThreshold,

@@ -112,7 +112,7 @@ public:
     static Core::Property Settings2Property(const SettingsResizer& settings) { return settings.Serialize(); }
     static SettingsResizer Property2Settings(const Core::Property& property, const SettingsResizer& base) {
         SettingsResizer settings = base;
-        settings.Deserialize(property);
+        settings.Deserialize(WithoutImplementationKey(property));
         return settings;
     }
     static std::string ResizeMethods2String(SettingsResizer::ResizeMethods method) {
