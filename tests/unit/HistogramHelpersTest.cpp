@@ -127,6 +127,26 @@ TEST(WhiteBalanceHelpers, TheReferenceBecomesGreyOfItsOwnBrightness) {
     }
 }
 
+TEST(WhiteBalanceHelpers, ScalesTheConeResponsesOfEachMethod) {
+    const std::pair<ScalingMethod, Kelpin::Test::Matrix3> methods[]{
+        {ScalingMethod::Bradford, Kelpin::Test::kBradfordResponses},
+        {ScalingMethod::VonKries, Kelpin::Test::kVonKriesResponses},
+        {ScalingMethod::XYZScaling, Kelpin::Test::kXyzResponses}};
+    for (const auto& [method, responses] : methods) {
+        for (const Color reference : {Color{200, 170, 120, 0}, Color{90, 110, 160, 0}}) {
+            const auto m = GetChromaticAdaptationTransformation(reference, method);
+            const auto expected = Kelpin::Test::WhiteBalanceMatrix(
+                {reference.r / 255.0, reference.g / 255.0, reference.b / 255.0}, responses);
+            for (std::size_t i = 0; i < 3; ++i) {
+                for (std::size_t j = 0; j < 3; ++j) {
+                    EXPECT_NEAR(m[i][j], expected[i][j], 1e-6)
+                        << static_cast<int>(method) << " " << int{reference.r} << " row " << i << " column " << j;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Kelpin::Proc
 
