@@ -181,6 +181,16 @@ TEST(HueLightnessFilters, FollowTheirFormulasOnRgbaAndRgb) {
                      Colorize(100.0 / 360, 0, 2 * 128 / 255.0 - 1, 1)});
     cases.push_back(
         {"EffectGIMPColorize", R"({"useColor": true, "color": "#000000"})", Colorize(30.0 / 360, 0.45, -1, 1)});
+    // Red at the top with a negative hue, green at the top, and a light colour, whose saturation is
+    // its spread over 2 - max - min; white keeps the settings' hue and saturation with lightness 1.
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#a04060"})",
+                     Colorize(340.0 / 360, 96.0 / 224, 224 / 255.0 - 1, 1)});
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#306040"})",
+                     Colorize(140.0 / 360, 48.0 / 144, 144 / 255.0 - 1, 1)});
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#e0a080"})",
+                     Colorize(20.0 / 360, 96.0 / 158, 352 / 255.0 - 1, 1)});
+    cases.push_back(
+        {"EffectGIMPColorize", R"({"useColor": true, "color": "#ffffff"})", Colorize(30.0 / 360, 0.45, 1, 1)});
     for (
         const std::string json :
         {R"({"hue": [180, 0, 0, 0, 0, 0, 0]})",
