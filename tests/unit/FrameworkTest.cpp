@@ -11,6 +11,7 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "GlTestSupport.h"
+#include "ISF/ISFBaseEffect.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "effects/color/SimpleColorEffects.h"
@@ -484,6 +485,15 @@ TEST(Errors, ThrowsRecordTheFunctionThatThrew) {
                   blender->Process(first, Upload(Pattern(kWidth, kHeight), false, Conf::ColorSpace::BT2020));
               }),
               (Thrown_{"Both frames must have the same color space to operate", "Process"}));
+    Ogl::ISF::ISFBaseEffect unconfigured;
+    EXPECT_EQ(Thrown([&] {
+                  RunAsTask([&](const Ogl::ShaderStorage& storage) {
+                      Ogl::FramePtr dst = Ogl::Frame::Create();
+                      std::vector<Ogl::FramePtr> inputs;
+                      unconfigured.Processing(dst, inputs, 0, 0, storage, nullptr);
+                  });
+              }),
+              (Thrown_{"Shader is not set", "Processing"}));
 }
 
 TEST(Wrappers, ListInputsNeedAllFramesInOneColourSpaceAndAnyAlphaKeepsAlpha) {
