@@ -1,6 +1,6 @@
 // The corrections that measure the frame: stretches against levels counted on the CPU, the
-// saturation against chroma scaled on the CPU, and the white balance against its matrix and the
-// frame's mean worked out on the CPU.
+// saturation against chroma scaled on the CPU, and the white balance against the published cone
+// responses and the frame's mean worked out on the CPU.
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +8,6 @@
 #include "LogCounter.h"
 #include "PictureReference.h"
 #include "TestHost.h"
-#include "helpers/WhiteBalance.h"
 #include "settings/color/AutoSettings.h"
 
 namespace Kelpin::Test {
@@ -215,9 +214,12 @@ TEST(EffectSaturation, OneLiftsADullFrameAndLeavesGreyAndColourfulOnesBe) {
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectSaturation", automatic, colourful), colourful, 2));
 }
 
-/// The matrix applied on the CPU, clamped.
+/// The adaptation in the method's published cone responses, applied on the CPU, clamped.
 Image ExpectedBalance(const Image& input, const Proc::Color& reference, Proc::ScalingMethod method) {
-    const auto m = Proc::GetChromaticAdaptationTransformation(reference, method);
+    const Matrix3& responses = method == Proc::ScalingMethod::Bradford   ? kBradfordResponses
+                               : method == Proc::ScalingMethod::VonKries ? kVonKriesResponses
+                                                                         : kXyzResponses;
+    const auto m = WhiteBalanceMatrix({reference.r / 255.0, reference.g / 255.0, reference.b / 255.0}, responses);
     return input.Map([&](const Rgba& c) {
         Rgba out{0, 0, 0, c[3]};
         for (std::size_t i = 0; i < 3; ++i) {
@@ -242,7 +244,8 @@ Proc::Color Mean(const Image& image) {
 TEST(EffectAutoWhiteBalance, TurnsTheGivenOrTheMeasuredReferenceGrey) {
     const Image input = Pattern(10, 7);
     Proc::SettingsEffectAutoWhiteBalance given;
-    for (const auto method : {Proc::ScalingMethod::Bradford, Proc::ScalingMethod::XYZScaling}) {
+    for (const auto method :
+         {Proc::ScalingMethod::Bradford, Proc::ScalingMethod::VonKries, Proc::ScalingMethod::XYZScaling}) {
         given.scalingMethod = method;
         for (const Proc::Color color : {Proc::Color{220, 180, 120, 255}, Proc::Color{0, 0, 0, 254}}) {
             given.color = color;

@@ -194,6 +194,60 @@ TEST(EffectFixVertVideo, FitsThePictureAndFillsTheBarsWithItsBlurredEdges) {
     }
 }
 
+TEST(EffectFixVertVideo, BarsShowTheirStripBlurredAcrossThenAlongWithTapsTwoTexelsApart) {
+    // 33 x 66 into 99 x 33: the picture takes the middle third, each bar shows the five twelfths
+    // of the input along its side. A longest side of 66 gives three taps a side, deviation 1.
+    const Image input = Pattern(33, 66);
+    const int w = input.width;
+    const int h = input.height;
+    const Plane source = ToPlane(input);
+    constexpr int kTaps = 3;
+    const double deviation = static_cast<float>(kTaps * 0.333333F);
+    std::array<double, kTaps + 1> weights{1};
+    double total = 1;
+    for (int i = 1; i <= kTaps; ++i) {
+        weights[static_cast<std::size_t>(i)] = std::exp(-0.5 * i * i / (deviation * deviation));
+        total += 2 * weights[static_cast<std::size_t>(i)];
+    }
+    // Across first, all four channels, at the input's resolution, stored in 8 bits.
+    Plane across = source;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Pixel sum{};
+            for (int i = -kTaps; i <= kTaps; ++i) {
+                for (std::size_t c = 0; c < 4; ++c) {
+                    sum[c] += weights[static_cast<std::size_t>(std::abs(i))] * source.At(x + 2 * i, y)[c] / total;
+                }
+            }
+            across.pixels[static_cast<std::size_t>(y) * w + x] = sum;
+        }
+    }
+    const Image stored = across.Stored().ToImage();
+    // Then along the bar, read where the bar's texture coordinates fall.
+    const double r = static_cast<float>(1.0 / 6);
+    const double overlap = 1.0F / static_cast<float>(w);
+    const auto barPixel = [&](double u, double v) {
+        Rgba sum{};
+        for (int j = -kTaps; j <= kTaps; ++j) {
+            const Rgba sample = Sample(stored, u, v + 2.0 * j / h);
+            for (std::size_t c = 0; c < 4; ++c) {
+                sum[c] += weights[static_cast<std::size_t>(std::abs(j))] * sample[c] / total;
+            }
+        }
+        return sum;
+    };
+    const Image expected = Shade(99, 33, [&](int, int, double u, double v) {
+        const double x = 2 * u - 1;
+        const double share = (1 - r) / 2;
+        const double left = (x + 1) / (overlap - r + 1) * share;
+        const double right = (1 + r) / 2 + (x - (r - overlap)) / (1 - (r - overlap)) * share;
+        return barPixel(x < 0 ? left : right, v);
+    });
+    const Image output = Render("EffectFixVertVideo", R"({"outputFrameInfo": [99, 33, 1, 1]})", input);
+    EXPECT_TRUE(PixelsNear(SubImage(output, 0, 0, 40, 33), SubImage(expected, 0, 0, 40, 33), 2)) << "left bar";
+    EXPECT_TRUE(PixelsNear(SubImage(output, 59, 0, 40, 33), SubImage(expected, 59, 0, 40, 33), 2)) << "right bar";
+}
+
 TEST(EffectFixVertVideo, EqualShapesShowThePictureAloneAndNewSizesRebuildTheGeometry) {
     const Image input = Pattern(8, 6);
     auto effect = MakeEffect("EffectFixVertVideo", R"({"outputFrameInfo": [16, 12, 1, 1]})");

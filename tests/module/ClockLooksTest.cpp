@@ -117,19 +117,19 @@ double SimplexNoise(double px, double py) {
     return 130 * sum;
 }
 
-TEST(EffectGlitchSecurityCam, FirstFrameWavesFollowTheNoiseAtClockZero) {
-    const Image input = Pattern(8, 12);
-    const double intensity = 0.9;
-    const double large = 1.5;
-    const double small = 0.4;
-    const Image expected = Shade(8, 12, [&](int, int, double u, double v) {
-        double noise = std::max(0.0, SimplexNoise(0, v * 0.3) - 0.3) * large + (SimplexNoise(0, v * 2.4) - 0.5) * small;
+/// The camera's picture at a clock of `seconds`; the grain's hash is followed only where its
+/// argument is small, as it is at a clock of a few microseconds.
+Image ExpectedSecurityCam(const Image& input, double seconds, double intensity, double large, double small) {
+    const double time = static_cast<float>(seconds) * 2.0;
+    return Shade(input.width, input.height, [&](int, int, double u, double v) {
+        double noise =
+            std::max(0.0, SimplexNoise(time, v * 0.3) - 0.3) * large + (SimplexNoise(time * 10, v * 2.4) - 0.5) * small;
         noise *= intensity;
         const double xpos = u - noise * noise * 0.25;
         Rgba color = Sample(input, xpos, v);
-        // At clock 0 the grain is rand(0, 0) = 0.
+        const double grain = Fract(std::sin(v * time * 12.9898 + v * time * 78.233) * 43758.5453);
         for (int i = 0; i < 3; ++i) {
-            color[i] *= 1 - noise * 0.3;
+            color[i] += (grain * intensity - color[i]) * noise * 0.3;
         }
         const double fringe = 1 - 0.75 * intensity;
         const double red = color[0];
@@ -137,6 +137,15 @@ TEST(EffectGlitchSecurityCam, FirstFrameWavesFollowTheNoiseAtClockZero) {
         color[2] = red + (Sample(input, xpos - noise * 0.05, v)[2] - red) * fringe;
         return color;
     });
+}
+
+TEST(EffectGlitchSecurityCam, FirstFrameWavesFollowTheNoiseAtClockZero) {
+    const Image input = Pattern(8, 12);
+    const double intensity = 0.9;
+    const double large = 1.5;
+    const double small = 0.4;
+    // At clock 0 the grain is rand(0, 0) = 0.
+    const Image expected = ExpectedSecurityCam(input, 0, intensity, large, small);
     auto effect = MakeEffect("EffectGlitchSecurityCam", fmt::format(R"({{"intensity": {}, "largeWavesStrength": {},
                                                                       "smallWavesStrength": {}}})",
                                                                     intensity, large, small));
@@ -145,6 +154,12 @@ TEST(EffectGlitchSecurityCam, FirstFrameWavesFollowTheNoiseAtClockZero) {
     EXPECT_NE(RenderFrame(*effect, input, 7000000).rgba, first.rgba) << "the clock did not move";
     effect->ReleaseResources();
     EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 9000000), expected));
+
+    // A frame of one microsecond: the next is drawn at that clock, with a grain of its own.
+    effect->ReleaseResources();
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 0, 1), expected));
+    EXPECT_TRUE(
+        PixelsNear(RenderFrame(*effect, input, 0, 1), ExpectedSecurityCam(input, 1e-6, intensity, large, small)));
 }
 
 }  // namespace

@@ -267,7 +267,12 @@ TEST(BlendModes, OverAColourUseTheSameFormulas) {
             Put(colorBottom, x, y, std::array<uint8_t, 4>{color.r, color.g, color.b, color.a});
         }
     }
-    for (const Mode mode : {Mode::Multiply, Mode::SoftLight, Mode::Hue, Mode::LighterColor}) {
+    // Every one-input program; hard mix and darker colour are left to their own cases.
+    for (int value = 0; value < kModeCount; ++value) {
+        const auto mode = static_cast<Mode>(value);
+        if (mode == Mode::HardMix || mode == Mode::DarkerColor) {
+            continue;
+        }
         Settings settings;
         settings.blendMode = mode;
         settings.colorMode = true;
@@ -474,6 +479,37 @@ TEST(ColorBlender, PlacesTheTopOverTheBottomUnderIt) {
         settings.y = y;
         EXPECT_TRUE(PixelsNear(Blend(settings, bottom, top), ExpectedPlacement(bottom, top, x, y)))
             << topWidth << "x" << topHeight << " at " << x << "," << y;
+    }
+}
+
+TEST(ColorBlender, PlacesTheTopInDisplayProportionsOnNonSquarePixels) {
+    struct Case {
+        Conf::FrameInfo bottom;
+        int topWidth, topHeight;
+        // Where the top lands: destination pixels it covers.
+        int x, y, width, height;
+    };
+    // Placements of (1, 1); wide pixels halve the top's width, tall ones its height.
+    for (const auto& item : {Case{{8, 4, 2, 1}, 4, 3, 1, 1, 2, 3}, Case{{8, 4, 1, 2}, 4, 4, 1, 1, 4, 2}}) {
+        const Image bottom = Pattern(item.bottom.width, item.bottom.height, 4);
+        const Image top = Pattern(item.topWidth, item.topHeight, 5);
+        Settings settings;
+        settings.x = 1;
+        settings.y = 1;
+        auto blender = MakeBlender();
+        blender->SetSettings(settings);
+        boost::intrusive_ptr<Proc::IDataVideo> data(
+            new Host::CpuFrame(Conf::ColorSpace::BT709, PixFmt::RGBA, item.bottom, bottom.rgba));
+        blender->Process(data, ToFrame(top));
+        Image expected = bottom;
+        for (int y = item.y; y < item.y + item.height; ++y) {
+            for (int x = item.x; x < item.x + item.width; ++x) {
+                const Rgba sample = Sample(top, (x - item.x + 0.5) / item.width, (y - item.y + 0.5) / item.height);
+                Put(expected, x, y, Composite(Mode::Normal, ToUnit(bottom.At(x, y)), sample, 1.0));
+            }
+        }
+        EXPECT_TRUE(PixelsNear(Download(data), expected))
+            << "pixels " << item.bottom.aspectNumerator << ":" << item.bottom.aspectDenominator;
     }
 }
 

@@ -164,17 +164,20 @@ TEST(EffectLensDistortion, ScalesEachPointByItsDistanceFromTheCentre) {
     struct Case {
         double distortion, zoom;
         int terms;
+        double intensity = 1;
     };
-    for (const Case& c : {Case{0, 0.5, 0}, Case{0.3, 0, 1}, Case{-0.4, 0.2, 3}, Case{0.5, -0.25, 2}}) {
-        const std::string json =
-            fmt::format(R"({{"distortion": {}, "zoom": {}, "memberCount": {}}})", c.distortion, c.zoom, c.terms);
+    // The intensity scales the distortion and the zoom together.
+    for (const Case& c :
+         {Case{0, 0.5, 0}, Case{0.3, 0, 1}, Case{-0.4, 0.2, 3}, Case{0.5, -0.25, 2}, Case{0.5, 0.4, 2, 0.5}}) {
+        const std::string json = fmt::format(R"({{"distortion": {}, "zoom": {}, "memberCount": {}, "intensity": {}}})",
+                                             c.distortion, c.zoom, c.terms, c.intensity);
         const Image expected = MapPixels(input, 10, 8, [&](double x, double y) -> std::optional<Uv> {
             const double ux = 2 * x / 10 - 1;
             const double uy = 2 * y / 8 - 1;
             const double r = ux * ux + uy * uy;
-            double k = 2 - c.zoom;
+            double k = 2 - c.zoom * c.intensity;
             for (int term = 1; term <= c.terms; ++term) {
-                k += c.distortion * std::pow(r, term);
+                k += c.distortion * c.intensity * std::pow(r, term);
             }
             return Uv{ux * k / 4 + 0.5, uy * k / 4 + 0.5};
         });

@@ -181,6 +181,16 @@ TEST(HueLightnessFilters, FollowTheirFormulasOnRgbaAndRgb) {
                      Colorize(100.0 / 360, 0, 2 * 128 / 255.0 - 1, 1)});
     cases.push_back(
         {"EffectGIMPColorize", R"({"useColor": true, "color": "#000000"})", Colorize(30.0 / 360, 0.45, -1, 1)});
+    // Red at the top with a negative hue, green at the top, and a light colour, whose saturation is
+    // its spread over 2 - max - min; white keeps the settings' hue and saturation with lightness 1.
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#a04060"})",
+                     Colorize(340.0 / 360, 96.0 / 224, 224 / 255.0 - 1, 1)});
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#306040"})",
+                     Colorize(140.0 / 360, 48.0 / 144, 144 / 255.0 - 1, 1)});
+    cases.push_back({"EffectGIMPColorize", R"({"useColor": true, "color": "#e0a080"})",
+                     Colorize(20.0 / 360, 96.0 / 158, 352 / 255.0 - 1, 1)});
+    cases.push_back(
+        {"EffectGIMPColorize", R"({"useColor": true, "color": "#ffffff"})", Colorize(30.0 / 360, 0.45, 1, 1)});
     for (
         const std::string json :
         {R"({"hue": [180, 0, 0, 0, 0, 0, 0]})",
@@ -290,6 +300,129 @@ TEST(LinearLightFilters, WorkOnBt709LightWhateverTheInputSpace) {
         RenderOneInput("EffectGIMPShadowsHightlights", shadows, input, false, Conf::ColorSpace::BT2020, &tag), expected,
         2));
     EXPECT_EQ(tag, Conf::ColorSpace::BT2020);
+}
+
+/// The shadows-highlights filter on one pixel of linear light, in double: CIE L*a*b* with white at
+/// X = Y = Z = 1, overlay steps counted by the squared amounts, and the colour scaled with them.
+PixelMap ShadowsHighlights(const Proc::SettingsEffectGIMPShadowsHightlights& settings) {
+    constexpr double kEpsilon = 0.008856;
+    constexpr double kKappa = 903.296326;
+    constexpr std::array<std::array<double, 3>, 3> kToXyz{
+        {{0.452223, 0.399415, 0.148362}, {0.222488, 0.716904, 0.060608}, {0.016870, 0.117663, 0.865468}}};
+    constexpr std::array<std::array<double, 3>, 3> kToRgb{
+        {{3.022078, -1.617277, -0.404801}, {-0.943756, 1.916160, 0.027595}, {0.069400, -0.228983, 1.159583}}};
+    const double shadows = 2 * settings.shadows / 100.0;
+    const double highlights = 2 * settings.highlights / 100.0;
+    const double shadowsSign = std::copysign(1.0, shadows);
+    const double highlightsSign = std::copysign(1.0, -highlights);
+    const double shadowsColor = (settings.shadowsColorCorrect / 100.0 - 0.5) * shadowsSign + 0.5;
+    const double highlightsColor = (settings.highlightsColorCorrect / 100.0 - 0.5) * highlightsSign + 0.5;
+    const double whitepoint = 1 - settings.whitepoint / 100.0;
+    const double compress = std::min(settings.compress / 100.0, 0.99);
+    const double intensity = settings.intensity;
+    const auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+    const auto reference = [&](double v) { return sign(v) * (std::abs(v) > 0.01 ? 1 / std::abs(v) : 100); };
+    return [=](const Rgba& c) {
+        std::array<double, 3> xyz{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            xyz[i] = kToXyz[i][0] * c[0] + kToXyz[i][1] * c[1] + kToXyz[i][2] * c[2];
+        }
+        const auto f = [&](double v) { return v > kEpsilon ? std::cbrt(v) : (kKappa * v + 16) / 116; };
+        const double lightness = 116 * f(xyz[1]) - 16;
+        double ta0 = lightness / 100;
+        double ta1 = 500 * (f(xyz[0]) - f(xyz[1])) / 128;
+        double ta2 = 200 * (f(xyz[1]) - f(xyz[2])) / 128;
+        double tb0 = (100 - lightness) / 100;
+        if (ta0 > 0) {
+            ta0 /= whitepoint;
+        }
+        if (tb0 > 0) {
+            tb0 /= whitepoint;
+        }
+        const auto pass = [&](double amount, double xform, double direction, double low, double high) {
+            for (double remaining = amount; remaining > 0; remaining -= 1) {
+                const double optrans = std::min(remaining, 1.0) * xform;
+                const double la = ta0;
+                const double lb = (tb0 - 0.5) * direction * sign(1 - la) + 0.5;
+                const double overlay = la > 0.5 ? 1 - (1 - 2 * (la - 0.5)) * (1 - lb) : 2 * la * lb;
+                ta0 = la * (1 - optrans) + overlay * optrans;
+                const double k = ta0 * reference(la) * low + (1 - ta0) * reference(1 - la) * high;
+                ta1 = ta1 * (1 - optrans) + ta1 * k * optrans;
+                ta2 = ta2 * (1 - optrans) + ta2 * k * optrans;
+            }
+        };
+        if (tb0 < 1 - compress) {
+            pass(highlights * highlights, std::min(1 - tb0 / (1 - compress), 1.0), highlightsSign, 1 - highlightsColor,
+                 highlightsColor);
+        }
+        if (tb0 > compress) {
+            pass(shadows * shadows, std::min(tb0 / (1 - compress) - compress / (1 - compress), 1.0), shadowsSign,
+                 shadowsColor, 1 - shadowsColor);
+        }
+        const double l = ta0 * 100;
+        const double fy = (l + 16) / 116;
+        const double fx = fy + ta1 * 128 / 500;
+        const double fz = fy - ta2 * 128 / 200;
+        const auto back = [&](double v) { return v * v * v > kEpsilon ? v * v * v : (116 * v - 16) / kKappa; };
+        const std::array<double, 3> r{back(fx), l > kKappa * kEpsilon ? fy * fy * fy : l / kKappa, back(fz)};
+        Rgba out{0, 0, 0, c[3]};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double changed = kToRgb[i][0] * r[0] + kToRgb[i][1] * r[1] + kToRgb[i][2] * r[2];
+            out[i] = c[i] + (changed - c[i]) * intensity;
+        }
+        return out;
+    };
+}
+
+TEST(EffectGIMPShadowsHightlights, FollowsItsModelPixelByPixel) {
+    struct Case {
+        float shadows;
+        float highlights;
+        float whitepoint;
+        float compress;
+        float shadowsColorCorrect;
+        float highlightsColorCorrect;
+        float intensity;
+    };
+    // 75 is 1.5 squared to 2.25: two whole steps and a quarter. A compress of 100 leaves only the
+    // darkest pixels to the shadows, so that these settings change next to nothing, drawn all the same.
+    const std::array cases{
+        Case{60, -40, 0, 50, 100, 50, 1}, Case{75, 30, 0, 20, 30, 80, 1},  Case{-50, 90, 5, 0, 70, 10, 0.6F},
+        Case{0, -75, -8, 35, 100, 25, 1}, Case{60, 0, 0, 100, 100, 50, 1}, Case{0, 0, 6, 50, 100, 50, 1},
+    };
+    // The pattern, then near black and near white pixels whose lightness is within 0.01 of an end.
+    Image input = Pattern(9, 7);
+    for (const std::array<uint8_t, 4> pixel : {std::array<uint8_t, 4>{0, 0, 20, 255},
+                                               {1, 0, 6, 255},
+                                               {3, 0, 0, 255},
+                                               {0, 2, 9, 255},
+                                               {255, 246, 255, 255},
+                                               {243, 255, 255, 255},
+                                               {255, 255, 236, 255},
+                                               {250, 255, 244, 255},
+                                               {254, 252, 255, 255}}) {
+        input.rgba.insert(input.rgba.end(), pixel.begin(), pixel.end());
+    }
+    input.height += 1;
+    for (const auto& item : cases) {
+        Proc::SettingsEffectGIMPShadowsHightlights settings;
+        settings.shadows = item.shadows;
+        settings.highlights = item.highlights;
+        settings.whitepoint = item.whitepoint;
+        settings.compress = item.compress;
+        settings.shadowsColorCorrect = item.shadowsColorCorrect;
+        settings.highlightsColorCorrect = item.highlightsColorCorrect;
+        settings.intensity = item.intensity;
+        ASSERT_FALSE(settings.IsEmpty());
+        const PixelMap model = ShadowsHighlights(settings);
+        const Image expected = input.Map([&](const Rgba& c) {
+            const Rgba out = model({Decode709(c[0]), Decode709(c[1]), Decode709(c[2]), c[3]});
+            return Rgba{Encode709(out[0]), Encode709(out[1]), Encode709(out[2]), out[3]};
+        });
+        EXPECT_TRUE(PixelsNear(RenderOneInput("EffectGIMPShadowsHightlights", settings, input), expected))
+            << item.shadows << " " << item.highlights << " " << item.whitepoint << " " << item.compress << " "
+            << item.shadowsColorCorrect << " " << item.highlightsColorCorrect << " " << item.intensity;
+    }
 }
 
 TEST(EffectGIMPShadowsHightlights, NeutralSettingsKeepThePictureAndAmountsMoveTheRightTones) {

@@ -1,4 +1,6 @@
 // The compressed-stream glitch with its noise file, and the worn tape, against the CPU.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +67,80 @@ TEST(EffectGlitchMpeg, TheFlagsDisplaceGreyAndSplitEveryBlock) {
         EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 250000),
                                ExpectedForcedGlitch(input, 0.25, c.glitch, c.gray, c.interleave)))
             << c.glitch << c.gray << c.interleave;
+    }
+}
+
+/// The glitch at time `seconds` with `setting` as its intensity: the block and row noise against
+/// the two thresholds, in the order displacement, grey, green rows, line split. `margin` receives
+/// how close the nearest decision came to its threshold, `hits` how many pixels each of the four
+/// rules changed.
+Image ExpectedGlitch(const Image& input, float seconds, double setting, double& margin, std::array<int, 4>& hits) {
+    const Image noise = NoiseImage();
+    const double intensity = std::sqrt(setting);
+    const auto phase = [&](float rate) {
+        const float product = seconds * rate;
+        return static_cast<double>(product - std::floor(product));
+    };
+    const double blockThreshold = std::pow(phase(1236.0453F), 2) * 0.2 * intensity;
+    const double lineThreshold = std::pow(phase(2236.0453F), 3) * 0.7 * intensity;
+    margin = 1;
+    hits = {};
+    const auto below = [&](double value, double threshold) {
+        margin = std::min(margin, std::abs(value - threshold));
+        return value < threshold;
+    };
+    const double jumpX = std::floor(seconds * 1234.0F) / 64;
+    const double jumpY = std::floor(seconds * 3543.0F) / 64;
+    return Shade(input.width, input.height, [&](int x, int y, double u, double v) {
+        const double nx = std::floor((x + 0.5) / 16) / 64 + jumpX;
+        const double ny = std::floor((y + 0.5) / 16) / 64 + jumpY;
+        const Rgba block = Sample(noise, nx, ny, Wrap::Repeat);
+        const Rgba row = Sample(noise, ny, 0, Wrap::Repeat);
+        double ru = u, rv = v, gu = u, gv = v, bu = u, bv = v;
+        if (below(block[0], blockThreshold) || below(row[1], lineThreshold)) {
+            const double dx = (Fract(nx) - 0.5) * 0.3;
+            const double dy = (Fract(ny) - 0.5) * 0.3;
+            ru += 0.1 * dx, rv += 0.1 * dy, gu += 0.2 * dx, gv += 0.2 * dy, bu += 0.125 * dx, bv += 0.125 * dy;
+            ++hits[0];
+        }
+        Rgba color = Texel(input, x, y);
+        color[0] = Sample(input, ru, rv, Wrap::Mirror)[0];
+        color[1] = Sample(input, gu, gv, Wrap::Mirror)[1];
+        color[2] = Sample(input, bu, bv, Wrap::Mirror)[2];
+        if (below(block[1], blockThreshold)) {
+            color[0] = color[2] = color[1];
+            ++hits[1];
+        }
+        if (below(row[2] * 3.5, lineThreshold)) {
+            color = {0, color[0] + color[1] + color[2], 0, color[3]};
+            ++hits[2];
+        }
+        if (below(block[1] * 1.5, blockThreshold) || below(row[1] * 2.5, lineThreshold)) {
+            ++hits[3];
+            for (int c = 0; c < 3; ++c) {
+                color[c] *= c == y % 3 ? 3 : 0;
+            }
+        }
+        return color;
+    });
+}
+
+TEST(EffectGlitchMpeg, TheNoiseChoosesBlocksAndRowsByThresholdsThatFollowTheTime) {
+    // 20 by 12 blocks, the last row partial.
+    const Image input = Pattern(320, 180);
+    auto effect = MakeEffect("EffectGlitchMpeg", R"({"intensity": 0.8})");
+    // The filtered noise is read in 8 bits, rounded either way: at these times no decision lies
+    // within two levels of its threshold. At the first whole rows of blocks are displaced, at the
+    // others blocks are displaced and greyed, and at the second some are split into lines.
+    for (const int64_t stamp : {10237, 62191, 172284}) {
+        const auto seconds = static_cast<float>(static_cast<double>(stamp) / 1e6);
+        double margin = 0;
+        std::array<int, 4> hits{};
+        const Image expected = ExpectedGlitch(input, seconds, 0.8, margin, hits);
+        ASSERT_GT(margin, 2 / 255.0) << "at " << stamp << " us";
+        ASSERT_GT(hits[0], 0) << "at " << stamp << " us";
+        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, stamp), expected))
+            << "at " << stamp << " us, rules hit " << hits[0] << " " << hits[1] << " " << hits[2] << " " << hits[3];
     }
 }
 

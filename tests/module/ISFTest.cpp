@@ -3,11 +3,13 @@
 // failures; then the template effect and transition under their uniform contract.
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
 #include <glog/logging.h>
+#include <boost/exception/get_error_info.hpp>
 #include <nlohmann/json.hpp>
 
 #include "LogCounter.h"
@@ -120,6 +122,13 @@ void main() {
     effect->SetSettings(Core::Property::FromJsonText(IsfSettings(config, fragment + " ")));
     EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 3), level(1)));
     EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, 3.04), level(2)));
+
+    // A target that does not persist is read before its pass writes it: cleared on every frame.
+    auto fresh =
+        MakeIsf(IsfSettings(R"({"INPUTS": [], "PASSES": [{"TARGET": "sum", "PERSISTENT": false}]})", fragment));
+    for (int frame = 1; frame <= 3; ++frame) {
+        EXPECT_TRUE(PixelsNear(RenderAt(*fresh, input, (frame - 1) * 0.04), level(1))) << "frame " << frame;
+    }
 }
 
 TEST(EffectISF, BuiltinsFollowTheClipFromTheConfiguration) {
@@ -142,6 +151,33 @@ void main() {
         });
         EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, step.time), expected)) << "at " << step.time;
     }
+    // New settings count frames and time steps from their own first frame.
+    effect->SetSettings(Core::Property::FromJsonText(IsfSettings(R"({"INPUTS": []})", fragment + " ")));
+    for (const Step& step : {Step{2, 0, 0}, Step{2.5, 0.5, 1}}) {
+        const Image expected = Generate(6, 2, [&](int, int) {
+            return Rgba{step.time / 4, step.delta + 0.5, step.index / 10.0, 0.62};
+        });
+        EXPECT_TRUE(PixelsNear(RenderAt(*effect, input, step.time), expected)) << "after new settings at " << step.time;
+    }
+}
+
+TEST(EffectISF, DateGivesTheYearTheMonthFromOneTheDayAndTheSecondsOfTheDay) {
+    const std::string fragment = R"(
+void main() {
+    gl_FragColor = vec4((DATE.x - 2000.0) / 200.0, DATE.y / 12.0, DATE.z / 31.0, DATE.w / 86400.0);
+}
+)";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const Image expected = Generate(2, 2, [&](int, int) {
+        return Rgba{(1900 + local.tm_year - 2000) / 200.0, (local.tm_mon + 1) / 12.0, local.tm_mday / 31.0,
+                    seconds / 86400};
+    });
+    // The seconds' level moves once in 339 seconds; a day boundary between the two readings is not.
+    EXPECT_TRUE(
+        PixelsNear(RenderOneInput("EffectISF", IsfSettings(R"({"INPUTS": []})", fragment), Pattern(2, 2)), expected));
 }
 
 TEST(EffectISF, AVertexShaderOfItsOwnIsCompiledWithTheFragmentAndReplacedWithIt) {
@@ -184,6 +220,22 @@ void main() {
                     Texel(inputs[2], x, y)[3]};
     });
     EXPECT_TRUE(PixelsNear(Download(dynamic_cast<Proc::IDataVideo*>(output.get())), expected, 0));
+}
+
+TEST(EffectMultiInputISF, PixelReadsCountPixelsOfTheOutputOnImagesOfAnotherSize) {
+    const Image first = Pattern(6, 4, 1);
+    const Image second = Pattern(3, 2, 2);
+    auto effect = Factory().CreateVarInputEffect("EffectMultiInputISF");
+    effect->SetSettings(Core::Property::FromJsonText(
+        IsfSettings(R"({"INPUTS": [{"NAME": "one", "TYPE": "image"}, {"NAME": "two", "TYPE": "image"}]})", R"(
+void main() {
+    gl_FragColor = IMG_PIXEL(two, gl_FragCoord.xy) + 0.0 * IMG_THIS_PIXEL(one);
+}
+)")));
+    const auto output = effect->ProcessData({ToFrame(first), ToFrame(second)});
+    // A position in output pixels over the output's size: the smaller picture is stretched over it.
+    const Image expected = Shade(6, 4, [&](int, int, double u, double v) { return Sample(second, u, v); });
+    EXPECT_TRUE(PixelsNear(Download(dynamic_cast<Proc::IDataVideo*>(output.get())), expected));
 }
 
 TEST(TransitionISF, ProgressDrivesTheMixAndAMismatchOfImagesGivesTheErrorColour) {
@@ -444,6 +496,67 @@ void main() {
         return color;
     });
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionTemplateQon", settings, a, b, 0.25), expected));
+}
+
+TEST(TransitionTemplateQon, ReadsTheAuxPictureOnItsOwnUnitAndWarnsOfWhatIsAmiss) {
+    const Image a = Pattern(5, 3, 2);
+    const Image b = Pattern(5, 3, 7);
+    const Image picture = Pattern(5, 3, 9);
+    Proc::SettingsTransitionTemplateQon settings;
+    settings.shader = R"(
+varying vec2 TexCoord0;
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform sampler2D auxTex;
+uniform float intensity;
+void main() {
+    gl_FragColor = vec4(texture2D(tex0, TexCoord0).r, texture2D(tex1, TexCoord0).g, texture2D(auxTex, TexCoord0).b,
+                        intensity);
+}
+)";
+    settings.intensity = 0.6F;
+    settings.auxImage = Bgra(picture);
+    const Image expected = Generate(5, 3, [&](int x, int y) {
+        return Rgba{Texel(a, x, y)[0], Texel(b, x, y)[1], Texel(picture, x, y)[2], 0.6};
+    });
+    EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionTemplateQon", settings, a, b, 0.5), expected));
+
+    // Neither intensity nor the picture is read, and the second input's pixels are not square.
+    settings.shader = R"(
+varying vec2 TexCoord0;
+uniform sampler2D tex1;
+void main() {
+    gl_FragColor = texture2D(tex1, TexCoord0);
+}
+)";
+    const WarningCounter intensity("Can't set intensity due to attribute missing");
+    const WarningCounter aux("Can't set aux image due to attribute missing");
+    const WarningCounter sizes("Input frames have different resolution");
+    auto transition = Factory().CreateTwoInputEffect("TransitionTemplateQon", Proc::ImplNames::OGL, nullptr);
+    transition->SetSettings(settings);
+    boost::intrusive_ptr<Proc::IDataVideo> data = ToFrame(a);
+    transition->Process(data, new Host::CpuFrame(Conf::ColorSpace::BT709, PixFmt::RGBA, {5, 3, 4, 3}, b.rgba));
+    EXPECT_TRUE(PixelsNear(Download(data), b, 0));
+    EXPECT_EQ(intensity.Count(), 1);
+    EXPECT_EQ(aux.Count(), 1);
+    EXPECT_EQ(sizes.Count(), 1);
+}
+
+TEST(EffectTemplateQon, RefusesAnAuxPictureWithoutPixels) {
+    Proc::SettingsEffectTemplateQon settings;
+    settings.shader = kAuxShader;
+    auto empty = std::make_shared<Proc::ImageHandler>();
+    empty->width = 4;
+    settings.auxImage = empty;
+    try {
+        RenderOneInput("EffectTemplateQon", settings, Pattern(4, 3));
+        ADD_FAILURE() << "an empty picture was read";
+    } catch (const Kelpin::Exception& failure) {
+        EXPECT_EQ(DescribeException(failure), "Provided aux image is not valid");
+        const char* const* function = boost::get_error_info<boost::throw_function>(failure);
+        ASSERT_NE(function, nullptr);
+        EXPECT_STREQ(*function, "Init");
+    }
 }
 
 }  // namespace

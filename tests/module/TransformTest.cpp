@@ -5,6 +5,8 @@
 #include <string>
 #include <typeinfo>
 
+#include <fmt/format.h>
+
 #include "GeometryTestSupport.h"
 #include "settings/geometry/GeometrySettings.h"
 #include "settings/geometry/TransformSettings.h"
@@ -150,6 +152,32 @@ TEST(EffectTransform, TurnsAboutTheCentreWithSoftEdges) {
         }
     }
     EXPECT_GT(inside, 40);
+}
+
+TEST(EffectTransform, ScalesThePicturesOwnAxesThenTurnsItInDisplayUnits) {
+    const Image input = Pattern(12, 8);
+    struct Case {
+        double rotation, scaleX, scaleY;
+    };
+    // Quarter and half turns keep hard edges, so every pixel can be compared.
+    for (const Case& c : {Case{90, 0.5, 1}, Case{-90, 1, 0.5}, Case{180, 0.5, 0.75}, Case{0, 0.5, 0.75}}) {
+        const std::string json =
+            fmt::format(R"({{"rotation": {}, "scaleX": {}, "scaleY": {}}})", c.rotation, c.scaleX, c.scaleY);
+        const double angle = c.rotation * std::numbers::pi / 180;
+        const Image expected = MapPixels(input, 12, 8, [&](double x, double y) -> std::optional<Uv> {
+            // Back from the output: turned counter-clockwise about the centre, then unscaled.
+            const double px = x - 6;
+            const double py = y - 4;
+            const double qx = std::cos(angle) * px + std::sin(angle) * py;
+            const double qy = -std::sin(angle) * px + std::cos(angle) * py;
+            const Uv uv{(qx / c.scaleX + 6) / 12, (qy / c.scaleY + 4) / 8};
+            if (uv.u < 0 || uv.u > 1 || uv.v < 0 || uv.v > 1) {
+                return std::nullopt;
+            }
+            return uv;
+        });
+        EXPECT_TRUE(PixelsNear(Render("EffectTransform", json, input), expected, 2)) << json;
+    }
 }
 
 TEST(EffectTransform, PassesFramesUntilSettingsArriveAndRefusesForeignSettings) {

@@ -1,7 +1,7 @@
 #pragma once
 // Colour formulas worked out on the CPU, in double, for comparing effects against: full-range
-// BT.709 Y'CbCr, the change between BT.709 and BT.2020 primaries on the BT.709 curve, and the
-// colour curves' piecewise cubic.
+// BT.709 Y'CbCr, the change between BT.709 and BT.2020 primaries on the BT.709 curve, chromatic
+// adaptation in the Bradford and von Kries cone responses, and the colour curves' piecewise cubic.
 
 #include <algorithm>
 #include <array>
@@ -64,6 +64,69 @@ inline Rgba ChangePrimaries(const Rgba& c, const std::array<std::array<double, 3
         out[row] = Encode709(linear);
     }
     return out;
+}
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+inline Matrix3 Multiply(const Matrix3& a, const Matrix3& b) {
+    Matrix3 product{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                product[i][j] += a[i][k] * b[k][j];
+            }
+        }
+    }
+    return product;
+}
+
+inline Matrix3 Inverse(const Matrix3& m) {
+    const auto cofactor = [&](std::size_t i, std::size_t j) {
+        const std::size_t i0 = (i + 1) % 3;
+        const std::size_t i1 = (i + 2) % 3;
+        const std::size_t j0 = (j + 1) % 3;
+        const std::size_t j1 = (j + 2) % 3;
+        return m[i0][j0] * m[i1][j1] - m[i0][j1] * m[i1][j0];
+    };
+    const double determinant = m[0][0] * cofactor(0, 0) + m[0][1] * cofactor(0, 1) + m[0][2] * cofactor(0, 2);
+    Matrix3 inverse{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            inverse[j][i] = cofactor(i, j) / determinant;
+        }
+    }
+    return inverse;
+}
+
+inline std::array<double, 3> Apply(const Matrix3& m, const std::array<double, 3>& v) {
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+// Linear sRGB to CIE XYZ for D65, and the published cone-response matrices.
+constexpr Matrix3 kSrgbToXyz{
+    {{0.4124564, 0.3575761, 0.1804375}, {0.2126729, 0.7151522, 0.0721750}, {0.0193339, 0.1191920, 0.9503041}}};
+constexpr Matrix3 kBradfordResponses{{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+constexpr Matrix3 kVonKriesResponses{{{0.40024, 0.70760, -0.08081}, {-0.22630, 1.16532, 0.04570}, {0.0, 0.0, 0.91822}}};
+constexpr Matrix3 kIdentity3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+/// Scaling XYZ itself.
+constexpr Matrix3 kXyzResponses = kIdentity3;
+
+/// The RGB matrix that takes `reference` (linear, 0..1) to the grey of its own luminance by scaling
+/// each cone response, for references whose gains need no bound; black gives the identity.
+inline Matrix3 WhiteBalanceMatrix(const std::array<double, 3>& reference, const Matrix3& responses) {
+    const double luminance = Apply(kSrgbToXyz, reference)[1];
+    if (luminance <= 0) {
+        return kIdentity3;
+    }
+    const Matrix3 toCones = Multiply(responses, kSrgbToXyz);
+    const auto source = Apply(toCones, reference);
+    const auto target = Apply(toCones, {luminance, luminance, luminance});
+    Matrix3 gains{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        gains[i][i] = target[i] / source[i];
+    }
+    return Multiply(Inverse(toCones), Multiply(gains, toCones));
 }
 
 /// A colour curve at t in 0..1: eight cubic Bezier segments, each from points 3i to 3i + 3, so that

@@ -1,6 +1,7 @@
 // Colour conversion: the toolkit's converter, the colour-space converter effect, and effects that
 // work in a colour space of their own through ProcessInColorSpace. References are computed here
 // from the published transfer formulas and from primaries matrices derived from the chromaticities.
+#include <algorithm>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -97,6 +98,158 @@ TEST(ColorSpaceConverter, Bt709ToBt2020FollowsTheTransferAndThePrimaries) {
         return std::array<double, 4>{Bt2020Encode(linear.r), Bt2020Encode(linear.g), Bt2020Encode(linear.b), p[3]};
     });
     EXPECT_TRUE(PixelsNear(Convert(input, Conf::ColorSpace::BT2020), expected));
+}
+
+// The published curves, in relative light where 1 is reference white: sRGB (IEC 61966-2-1), PQ
+// (SMPTE ST 2084) with white at 203 nits, and HLG (BT.2100) on a 1000-nit display with white at
+// 203 nits.
+constexpr double kReferenceWhite = 203;
+constexpr double kHlgPeak = 1000;
+constexpr double kPqM1 = 2610.0 / 16384;
+constexpr double kPqM2 = 2523.0 / 4096 * 128;
+constexpr double kPqC1 = 3424.0 / 4096;
+constexpr double kPqC2 = 2413.0 / 4096 * 32;
+constexpr double kPqC3 = 2392.0 / 4096 * 32;
+constexpr double kHlgA = 0.17883277;
+constexpr double kHlgB = 1 - 4 * kHlgA;
+const double kHlgC = 0.5 - kHlgA * std::log(4 * kHlgA);
+const glm::dvec3 kBt2020Luma(0.2627, 0.6780, 0.0593);
+
+double SrgbDecode(double value) {
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+double SrgbEncode(double linear) {
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+double PqDecode(double value) {
+    const double power = std::pow(value, 1 / kPqM2);
+    return 10000 * std::pow(std::max(power - kPqC1, 0.0) / (kPqC2 - kPqC3 * power), 1 / kPqM1) / kReferenceWhite;
+}
+double PqEncode(double linear) {
+    const double power = std::pow(std::min(linear * kReferenceWhite / 10000, 1.0), kPqM1);
+    return std::pow((kPqC1 + kPqC2 * power) / (1 + kPqC3 * power), kPqM2);
+}
+double HlgInverseOetf(double value) {
+    return value <= 0.5 ? value * value / 3 : (std::exp((value - kHlgC) / kHlgA) + kHlgB) / 12;
+}
+double HlgOetf(double scene) {
+    return scene <= 1.0 / 12 ? std::sqrt(3 * scene) : kHlgA * std::log(12 * scene - kHlgB) + kHlgC;
+}
+/// The system gamma of 1.2 belongs to the 1000-nit display.
+glm::dvec3 HlgDecode(const glm::dvec3& value) {
+    const glm::dvec3 scene(HlgInverseOetf(value.r), HlgInverseOetf(value.g), HlgInverseOetf(value.b));
+    return kHlgPeak * std::pow(glm::dot(kBt2020Luma, scene), 0.2) * scene / kReferenceWhite;
+}
+glm::dvec3 HlgEncode(const glm::dvec3& linear) {
+    const glm::dvec3 display = linear * kReferenceWhite / kHlgPeak;
+    const double sceneLuma = std::pow(glm::dot(kBt2020Luma, display), 1 / 1.2);
+    const glm::dvec3 scene = display / std::pow(sceneLuma, 0.2);
+    return {HlgOetf(scene.r), HlgOetf(scene.g), HlgOetf(scene.b)};
+}
+
+glm::dvec3 Decode(const glm::dvec3& value, uint32_t transfer) {
+    const auto each = [&](double (*curve)(double)) {
+        return glm::dvec3(curve(value.r), curve(value.g), curve(value.b));
+    };
+    switch (transfer) {
+        case 8:
+            return value;
+        case 13:
+            return each(SrgbDecode);
+        case 16:
+            return each(PqDecode);
+        case 18:
+            return HlgDecode(value);
+        default:
+            return each(Bt709Decode);
+    }
+}
+
+glm::dvec3 Encode(const glm::dvec3& linear, uint32_t transfer) {
+    const glm::dvec3 positive = glm::max(linear, glm::dvec3(0));
+    const auto each = [&](double (*curve)(double)) {
+        return glm::dvec3(curve(positive.r), curve(positive.g), curve(positive.b));
+    };
+    switch (transfer) {
+        case 8:
+            return positive;
+        case 13:
+            return each(SrgbEncode);
+        case 16:
+            return each(PqEncode);
+        case 18:
+            return HlgEncode(positive);
+        default:
+            return each(Bt709Encode);
+    }
+}
+
+/// The published chromaticities: BT.709, BT.470 System B/G, SMPTE 170M, BT.2020 and Display P3.
+glm::dmat3 PrimariesToXyz(uint32_t code) {
+    switch (code) {
+        case 5:
+            return RgbToXyz({0.64, 0.33}, {0.29, 0.60}, {0.15, 0.06});
+        case 6:
+            return RgbToXyz({0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070});
+        case 9:
+            return RgbToXyz({0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046});
+        case 12:
+            return RgbToXyz({0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060});
+        default:
+            return RgbToXyz({0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06});
+    }
+}
+
+/// The pattern beside full and half primaries and secondaries, where the gamuts differ most.
+Image Saturated() {
+    const Image pattern = Pattern(kWidth, kHeight, 5);
+    Image image = pattern;
+    for (const std::array<uint8_t, 3> rgb : {std::array<uint8_t, 3>{255, 0, 0},
+                                             {0, 255, 0},
+                                             {0, 0, 255},
+                                             {0, 255, 255},
+                                             {255, 0, 255},
+                                             {255, 255, 0},
+                                             {128, 0, 0},
+                                             {0, 128, 0},
+                                             {0, 0, 128},
+                                             {0, 128, 128},
+                                             {128, 0, 128},
+                                             {128, 128, 0},
+                                             {255, 255, 255},
+                                             {60, 60, 60}}) {
+        image.rgba.insert(image.rgba.end(), {rgb[0], rgb[1], rgb[2], 200});
+    }
+    static_assert(kWidth == 7, "the fourteen colours fill two rows");
+    image.height += 2;
+    return image;
+}
+
+TEST(ColorSpaceConverter, EachTransferAndPrimariesFollowThePublishedFormulas) {
+    const std::array<std::pair<Conf::ColorSpace, Conf::ColorSpace>, 9> cases{{
+        {Conf::ColorSpace::BT709, {1, 13, 1}},
+        {{1, 13, 1}, Conf::ColorSpace::BT709Linear},
+        {Conf::ColorSpace::BT709, {9, 16, 9}},
+        {{9, 16, 9}, {9, 8, 9}},
+        {Conf::ColorSpace::BT709, {9, 18, 9}},
+        {{9, 18, 9}, {9, 8, 9}},
+        {Conf::ColorSpace::BT709, {5, 1, 5}},
+        {Conf::ColorSpace::BT709, {6, 1, 6}},
+        {Conf::ColorSpace::BT709, {12, 1, 1}},
+    }};
+    const Image input = Saturated();
+    for (const auto& [source, destination] : cases) {
+        const glm::dmat3 primaries =
+            glm::inverse(PrimariesToXyz(destination.primaries)) * PrimariesToXyz(source.primaries);
+        const Image expected = input.Map([&](const std::array<double, 4>& p) {
+            const glm::dvec3 linear = primaries * Decode({p[0], p[1], p[2]}, source.transfer);
+            const glm::dvec3 encoded = Encode(linear, destination.transfer);
+            return std::array<double, 4>{encoded.r, encoded.g, encoded.b, p[3]};
+        });
+        VideoPtr data = Upload(input, false, source);
+        Converter(destination)->Process(data);
+        EXPECT_TRUE(PixelsNear(Download(data), expected)) << source.ToString() << " to " << destination.ToString();
+    }
 }
 
 /// The picture as half floats, so that a round trip is not limited by 8-bit steps in between.

@@ -11,9 +11,11 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "GlTestSupport.h"
+#include "ISF/ISFBaseEffect.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "effects/color/SimpleColorEffects.h"
+#include "effects/compositing/EffectColorBlender.h"
 #include "framework/EffectWrapper.h"
 #include "framework/Errors.h"
 #include "framework/OglCache.h"
@@ -430,6 +432,9 @@ TEST(Errors, CheckInputFramesComparesSizeFirstThenColourSpaceButNotPixelAspect) 
         Case{{kWidth + 1, kHeight, 1, 1}, Conf::ColorSpace::BT709, "Both frames must have the same size to operate"},
         Case{{kWidth, kHeight + 1, 1, 1}, Conf::ColorSpace::BT2020, "Both frames must have the same size to operate"},
         Case{kSame, Conf::ColorSpace::BT2020, "Both frames must have the same color space to operate"},
+        Case{kSame, {9, 1, 1}, "Both frames must have the same color space to operate"},
+        Case{kSame, {1, 8, 1}, "Both frames must have the same color space to operate"},
+        Case{kSame, {1, 1, 5}, "Both frames must have the same color space to operate"},
         Case{{kWidth, kHeight, 4, 3}, Conf::ColorSpace::BT709, nullptr},
     };
     for (const auto& item : cases) {
@@ -442,6 +447,92 @@ TEST(Errors, CheckInputFramesComparesSizeFirstThenColourSpaceButNotPixelAspect) 
         EXPECT_EQ(failure, item.failure == nullptr ? "" : item.failure)
             << item.second.width << "x" << item.second.height << " " << item.secondSpace.ToString();
     }
+}
+
+/// The message and the function that the throw recorded, of what `call` throws.
+std::pair<std::string, std::string> Thrown(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        const auto* boostError = dynamic_cast<const boost::exception*>(&error);
+        const char* const* function =
+            boostError == nullptr ? nullptr : boost::get_error_info<boost::throw_function>(*boostError);
+        std::string message = DescribeException(error);
+        message = message.substr(0, message.find('\n'));
+        return {message, function == nullptr ? "no function" : *function};
+    }
+    return {"nothing thrown", ""};
+}
+
+TEST(Errors, ThrowsRecordTheFunctionThatThrew) {
+    const auto crossfade = Proc::MakeTwoInputWrapper(HostFactory(), std::make_shared<Ogl::TransitionCrossfade>());
+    const auto blender = Ogl::MakeColorBlender(HostFactory(), {});
+    using Thrown_ = std::pair<std::string, std::string>;
+    EXPECT_EQ(Thrown([&] {
+                  VideoPtr first = GpuFrame();
+                  crossfade->Process(first, nullptr);
+              }),
+              (Thrown_{"Both frames data must be present or absent", "Process"}));
+    EXPECT_EQ(Thrown([&] { crossfade->ProcessData({GpuFrame()}); }), (Thrown_{"invalid data count", "ProcessData"}));
+    EXPECT_EQ(Thrown([] { Ogl::GetCache<JournalCache>(nullptr); }), (Thrown_{"Wrong effect cache", "throwOnNullptr"}));
+    EXPECT_EQ(Thrown([&] {
+                  VideoPtr first;
+                  blender->Process(first, GpuFrame());
+              }),
+              (Thrown_{"Both frames data must be present or absent", "Process"}));
+    EXPECT_EQ(Thrown([&] {
+                  VideoPtr first = GpuFrame();
+                  blender->Process(first, Upload(Pattern(kWidth, kHeight), false, Conf::ColorSpace::BT2020));
+              }),
+              (Thrown_{"Both frames must have the same color space to operate", "Process"}));
+    Ogl::ISF::ISFBaseEffect unconfigured;
+    EXPECT_EQ(Thrown([&] {
+                  RunAsTask([&](const Ogl::ShaderStorage& storage) {
+                      Ogl::FramePtr dst = Ogl::Frame::Create();
+                      std::vector<Ogl::FramePtr> inputs;
+                      unconfigured.Processing(dst, inputs, 0, 0, storage, nullptr);
+                  });
+              }),
+              (Thrown_{"Shader is not set", "Processing"}));
+}
+
+TEST(Wrappers, ListInputsNeedAllFramesInOneColourSpaceAndAnyAlphaKeepsAlpha) {
+    const auto list = Proc::MakeVarInputWrapper(
+        HostFactory(), std::make_shared<RecordingList>(std::make_shared<Journal>(), RecorderOptions{}));
+    const auto frame = [](bool alpha, const Conf::ColorSpace& space = Conf::ColorSpace::BT709) -> VideoPtr {
+        return Upload(Pattern(kWidth, kHeight), !alpha, space);
+    };
+    struct FormatCase {
+        std::array<bool, 3> alpha;
+        PixFmt format;
+    };
+    for (const auto& item :
+         {FormatCase{{false, false, true}, PixFmt::RGBA}, FormatCase{{true, false, false}, PixFmt::RGBA},
+          FormatCase{{false, false, false}, PixFmt::RGB}}) {
+        const VideoPtr output = list->Process({frame(item.alpha[0]), frame(item.alpha[1]), frame(item.alpha[2])});
+        EXPECT_EQ(output->GetPixelFormat(), item.format) << item.alpha[0] << item.alpha[1] << item.alpha[2];
+        Download(output);
+    }
+
+    struct FailureCase {
+        std::vector<VideoPtr> inputs;
+        const char* message;
+        const char* function;
+    };
+    constexpr const char* kSpaces = "All frames must have the same color space to operate";
+    const std::array cases{
+        FailureCase{{}, "All frames data must be present", "Process"},
+        FailureCase{{frame(true), nullptr, frame(true)}, "All frames data must be present", "Process"},
+        FailureCase{{frame(false), frame(true), frame(true, {9, 1, 1})}, kSpaces, "CreateDst"},
+        FailureCase{{frame(false), frame(true, {1, 8, 1})}, kSpaces, "CreateDst"},
+        FailureCase{{frame(false), frame(true, {1, 1, 5}), frame(true)}, kSpaces, "CreateDst"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(Thrown([&] { list->Process(cases[i].inputs); }),
+                  (std::pair<std::string, std::string>{cases[i].message, cases[i].function}))
+            << "case " << i;
+    }
+    EXPECT_EQ(list->GetStatistic().GetChild("frameCount").Get<uint64_t>(), 3U);
 }
 
 [[noreturn]] void ThrowOnTheOpenGLThread() {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ColorReference.h"
+#include "GlTestSupport.h"
 #include "TestHost.h"
 #include "effects/color/ColorFilterLooks.h"
 #include "effects/color/FilterEffects.h"
+#include "effects/color/HistogramRescale.h"
 #include "helpers/Histogram.h"
 #include "helpers/WhiteBalance.h"
 
@@ -127,8 +129,82 @@ TEST(WhiteBalanceHelpers, TheReferenceBecomesGreyOfItsOwnBrightness) {
     }
 }
 
+TEST(WhiteBalanceHelpers, ScalesTheConeResponsesOfEachMethod) {
+    const std::pair<ScalingMethod, Kelpin::Test::Matrix3> methods[]{
+        {ScalingMethod::Bradford, Kelpin::Test::kBradfordResponses},
+        {ScalingMethod::VonKries, Kelpin::Test::kVonKriesResponses},
+        {ScalingMethod::XYZScaling, Kelpin::Test::kXyzResponses}};
+    for (const auto& [method, responses] : methods) {
+        for (const Color reference : {Color{200, 170, 120, 0}, Color{90, 110, 160, 0}}) {
+            const auto m = GetChromaticAdaptationTransformation(reference, method);
+            const auto expected = Kelpin::Test::WhiteBalanceMatrix(
+                {reference.r / 255.0, reference.g / 255.0, reference.b / 255.0}, responses);
+            for (std::size_t i = 0; i < 3; ++i) {
+                for (std::size_t j = 0; j < 3; ++j) {
+                    EXPECT_NEAR(m[i][j], expected[i][j], 1e-6)
+                        << static_cast<int>(method) << " " << int{reference.r} << " row " << i << " column " << j;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Kelpin::Proc
+
+namespace Kelpin::Ogl {
+namespace {
+
+TEST(HistogramRescale, LargeFramesAreCountedInMeansOfTwoOrThreePixelsSquare) {
+    struct Case {
+        int width;
+        int height;
+        int factor;
+    };
+    constexpr int kComponent = 1;
+    for (const Case item :
+         {Case{513, 4, 1}, Case{514, 4, 2}, Case{4, 770, 2}, Case{771, 3, 3}, Case{6, 771, 3}, Case{1, 800, 3}}) {
+        // Multiples of 4, so that no mean of four falls half-way between two levels.
+        const auto level = [](int x, int y) { return (x * 7 + y * 53 + (x * x) % 17) % 64 * 4; };
+        std::vector<uint8_t> rgba(static_cast<std::size_t>(item.width) * item.height * 4);
+        for (int y = 0; y < item.height; ++y) {
+            for (int x = 0; x < item.width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * item.width + x) * 4;
+                rgba[at] = static_cast<uint8_t>(255 - level(x, y));
+                rgba[at + kComponent] = static_cast<uint8_t>(level(x, y));
+                rgba[at + 2] = static_cast<uint8_t>(x % 256);
+                rgba[at + 3] = 255;
+            }
+        }
+        Proc::HistogramBins expected(Proc::kHistogramLevels, 0);
+        const int countedWidth = item.width / item.factor;
+        const int countedHeight = item.height / item.factor;
+        for (int by = 0; by < countedHeight; ++by) {
+            for (int bx = 0; bx < countedWidth; ++bx) {
+                int sum = 0;
+                for (int y = by * item.factor; y < (by + 1) * item.factor; ++y) {
+                    for (int x = bx * item.factor; x < (bx + 1) * item.factor; ++x) {
+                        sum += level(x, y);
+                    }
+                }
+                ++expected[std::lround(static_cast<double>(sum) / (item.factor * item.factor))];
+            }
+        }
+        Histogram histogram;
+        Kelpin::Test::RunAsTask([&](const ShaderStorage& storage) {
+            const auto texture = Texture::Create(item.width, item.height, GL_RGBA8);
+            texture->Upload(GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            histogram = CalcHistogram(*texture, kComponent, storage);
+        });
+        const std::string size = std::to_string(item.width) + "x" + std::to_string(item.height);
+        EXPECT_EQ(HistogramDownscale(std::max(item.width, item.height)), item.factor) << size;
+        EXPECT_EQ(histogram.total, static_cast<uint64_t>(countedWidth) * countedHeight) << size;
+        EXPECT_EQ(histogram.bins, expected) << size;
+    }
+}
+
+}  // namespace
+}  // namespace Kelpin::Ogl
 
 namespace Kelpin::Ogl {
 namespace {
