@@ -77,5 +77,27 @@ TEST(EffectBlurGaussian, FastRuleAtRadiusZeroGivesTheInputExactly) {
     }
 }
 
+TEST(EffectBlurGaussian, KeepsAFlatFrameFlatAtEveryRadiusUpToTheWidestFrame) {
+    // Strips as long as the widest frame's sides, so that the kernel has its full length of taps
+    // (thousands at the large radii) on either axis and the test stays cheap.
+    struct FlatCase {
+        int width;
+        int height;
+        double radius;
+        bool fast;
+    };
+    constexpr uint8_t kGrey = 200;
+    for (const auto [width, height, radius, fast] :
+         {FlatCase{1920, 2, 0.9, false}, FlatCase{3840, 2, 0.8, false}, FlatCase{3840, 2, 1, false},
+          FlatCase{3840, 2, 1, true}, FlatCase{2, 2160, 1, false}, FlatCase{3840, 2, 0.05, false}}) {
+        Image flat = Pattern(width, height);
+        for (std::size_t i = 0; i < flat.rgba.size(); ++i) {
+            flat.rgba[i] = i % 4 == 3 ? flat.rgba[i] : kGrey;
+        }
+        EXPECT_TRUE(PixelsNear(RenderOneInput("EffectBlurGaussian", Settings(radius, fast), flat), flat))
+            << width << "x" << height << " " << Settings(radius, fast);
+    }
+}
+
 }  // namespace
 }  // namespace Kelpin::Test
