@@ -22,14 +22,17 @@ namespace {
 //      by then that nothing folds back;
 //   2. at the last level a sampled Gaussian whose variance, added to the pyramid's (m^2 - 1) / 3
 //      and the upsampling's m^2 / 3, gives the kernel's own, cut off where the kernel is;
-//   3. back to the frame by cubic B-spline approximation, four linearly filtered reads a pixel.
+//   3. back to the frame by cubic B-spline approximation, across and then down.
 //
-// Within a level each axis holds the two parity planes side by side in blocks, each block with two
-// samples before its first and two after its last; reads beyond a block take its end sample,
-// which then already equals every sample beyond (the frame's edge pixel filtered with itself).
-// Levels are kept in half float, so that only the last step rounds to 8 bits.
+// Within a level each axis holds the two parity planes side by side in blocks, each block with a
+// margin of samples before its first and after its last; the filtering's reads beyond a block take
+// its end sample, which by then equals every sample beyond (the frame's edge pixel filtered with
+// itself). Levels are kept in 32-bit float, so that only the last step rounds to 8 bits: the
+// renderer rounds to half float toward zero, which darkened the result by half a level.
 
-constexpr int kBlockMargin = 2;
+// The coarse Gaussian reaches at most 10 samples (three deviations of at most 3.1 samples, and a
+// share of one more), and the upsampling one more before and two after.
+constexpr int kBlockMargin = 12;
 constexpr int kBlockExtra = 2 * kBlockMargin + 1;
 // The coarsest level keeps at least this many of its samples to the kernel's deviation: the
 // upsampling is then within about a third of a level of the dense sum along each axis.
@@ -105,8 +108,12 @@ void main() {{
                                       axis, kBlockMargin);
 }
 
+// Every level keeps more samples beyond its ends than the coarse Gaussian reaches, so that its taps
+// need no clamp to the block; only the texture's own bounds, for the margins' texels, which nothing
+// reads afterwards.
 std::string CoarseText(char axis) {
-    return LayoutText() + fmt::format(R"glsl(
+    return fmt::format(R"glsl(
+uniform sampler2D tex;
 uniform int reach;
 uniform float exponent;
 uniform float lastShare;
@@ -114,8 +121,7 @@ uniform float norm;
 
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    int parity = texel.{0} / targetBlock;
-    int sample = texel.{0} - parity * targetBlock - {1};
+    int last = textureSize(tex, 0).{0} - 1;
     vec4 sum = texelFetch(tex, texel, 0);
     ivec2 forward = texel;
     ivec2 backward = texel;
@@ -123,37 +129,36 @@ void main() {{
     float ratio = exp(exponent);
     float growth = ratio * ratio;
     float weight = 1.0;
-    for (int i = 1; i <= reach; ++i) {{
+    for (int i = 1; i < reach; ++i) {{
         weight *= ratio;
         ratio *= growth;
-        float share = i == reach ? lastShare : 1.0;
-        forward.{0} = SourceIndex(parity, sample + i);
-        backward.{0} = SourceIndex(parity, sample - i);
-        sum += (texelFetch(tex, forward, 0) + texelFetch(tex, backward, 0)) * (weight * share);
+        forward.{0} = min(texel.{0} + i, last);
+        backward.{0} = max(texel.{0} - i, 0);
+        sum += (texelFetch(tex, forward, 0) + texelFetch(tex, backward, 0)) * weight;
     }}
+    weight *= ratio * lastShare;
+    forward.{0} = min(texel.{0} + reach, last);
+    backward.{0} = max(texel.{0} - reach, 0);
+    sum += (texelFetch(tex, forward, 0) + texelFetch(tex, backward, 0)) * weight;
     gl_FragColor = sum * norm;
 }}
 )glsl",
-                                      axis, kBlockMargin);
+                       axis);
 }
 
-// The cubic B-spline's four weights at fraction f, read in two linearly filtered samples along the
-// axis, at texel centres across it: first across into the frame's width at the level's rows, then
-// down into the frame, where alpha is the input's.
+// The cubic B-spline's four weights at fraction f, with its four samples read by texel (cheaper
+// here than two linearly filtered reads of a float texture): first across into the frame's width
+// at the level's rows, then down into the frame, where alpha is the input's.
 std::string UpText(char axis, bool last) {
-    return fmt::format(
-        R"glsl(
+    return fmt::format(R"glsl(
 uniform sampler2D coarse;
 uniform sampler2D tex;
-uniform float block;
-uniform vec2 texelSize;
+uniform int block;
 uniform float inverseSpacing;
 
-const float kMargin = {1}.0;
-
 void main() {{
-    vec2 at = gl_FragCoord.xy;
-    int pixel = int(at.{0});
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int pixel = texel.{0};
     float position = float(pixel >> 1) * inverseSpacing;
     float base = floor(position);
     float f = position - base;
@@ -162,21 +167,21 @@ void main() {{
     float w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
     float w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
     float w3 = f3 / 6.0;
-    float low = w0 + w1;
-    float high = 1.0 - low;
-    float origin = float(pixel & 1) * block + base + kMargin + 0.5;
-    vec2 lowAt = at;
-    lowAt.{0} = origin - 1.0 + w1 / low;
-    vec2 highAt = at;
-    highAt.{0} = origin + 1.0 + w3 / high;
-    lowAt *= texelSize;
-    highAt *= texelSize;
-    vec4 sum = texture2D(coarse, lowAt) * low + texture2D(coarse, highAt) * high;
+    float w2 = 1.0 - w0 - w1 - w3;
+    ivec2 at = texel;
+    at.{0} = (pixel & 1) * block + int(base) + {1} - 1;
+    vec4 sum = texelFetch(coarse, at, 0) * w0;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w1;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w2;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w3;
     {2}
 }}
 )glsl",
-        axis, kBlockMargin,
-        last ? "gl_FragColor = vec4(sum.rgb, texelFetch(tex, ivec2(gl_FragCoord.xy), 0).a);" : "gl_FragColor = sum;");
+                       axis, kBlockMargin,
+                       last ? "gl_FragColor = vec4(sum.rgb, texelFetch(tex, texel, 0).a);" : "gl_FragColor = sum;");
 }
 
 const ShaderSourceKeeper downAcross{"EffectBlur_downAcross", VShader::Id::FullFrame, [] { return DownText('x'); },
@@ -218,10 +223,6 @@ Pass& Layout(Pass& pass, const AxisLayout& source, const AxisLayout& target) {
         .Uniform("targetBlock", target.block);
 }
 
-glm::vec2 TexelSize(const Texture& texture) {
-    return {1.0F / static_cast<float>(texture.Width()), 1.0F / static_cast<float>(texture.Height())};
-}
-
 void MakeLevels(EffectBlurOGLCache& cache, int width, int height) {
     const int longer = std::max(width, height);
     const int levels = PyramidLevels(BlurDeviation(static_cast<float>(longer), 1));
@@ -260,11 +261,8 @@ void PyramidBlur(const FramePtr& dst, const FramePtr& rgba, const CoarseGaussian
     }
     const Level& last = cache.levels[static_cast<std::size_t>(coarse.levels - 1)];
     for (const bool alongX : {true, false}) {
-        const AxisLayout& layout = alongX ? previousX : previousY;
         Pass blur(storage, alongX ? coarseAcross : coarseDown);
-        // Read by texel, which ignores filtering; bound as sampled, so that nothing sets the level to
-        // nearest filtering before the upsampling reads it between texels.
-        Layout(blur.Sampled("tex", alongX ? last.down : last.blurred), layout, layout)
+        blur.PerPixel("tex", alongX ? last.down : last.blurred)
             .Uniform("reach", coarse.reach)
             .Uniform("exponent", coarse.exponent)
             .Uniform("lastShare", coarse.lastShare)
@@ -273,16 +271,14 @@ void PyramidBlur(const FramePtr& dst, const FramePtr& rgba, const CoarseGaussian
     }
     const float inverseSpacing = 1.0F / static_cast<float>(1 << coarse.levels);
     Pass(storage, upAcross)
-        .Sampled("coarse", last.down)
-        .Uniform("block", static_cast<float>(previousX.block))
-        .Uniform("texelSize", TexelSize(*last.down))
+        .PerPixel("coarse", last.down)
+        .Uniform("block", previousX.block)
         .Uniform("inverseSpacing", inverseSpacing)
         .DrawInto(*last.up);
     Pass(storage, upDown)
-        .Sampled("coarse", last.up)
+        .PerPixel("coarse", last.up)
         .PerPixel("tex", rgba)
-        .Uniform("block", static_cast<float>(previousY.block))
-        .Uniform("texelSize", TexelSize(*last.up))
+        .Uniform("block", previousY.block)
         .Uniform("inverseSpacing", inverseSpacing)
         .DrawInto(*dst);
 }
