@@ -154,7 +154,8 @@ void ExpectModelAtRealSizes(bool fast) {
             inputs.push_back(Checker(width, height));
         }
         for (const Image& input : inputs) {
-            for (const double radius : {0.0, 0.002, 0.01, 0.05, 0.2, 1.0}) {
+            // 0.005 is the least radius worked out over levels at 1920x1080.
+            for (const double radius : {0.0, 0.002, 0.005, 0.01, 0.05, 0.2, 1.0}) {
                 const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, fast), input);
                 EXPECT_TRUE(
                     PixelsNear(AtProbes(rendered, input, columns, rows), BlurAt(input, radius, fast, columns, rows)))

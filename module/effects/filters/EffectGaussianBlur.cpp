@@ -27,8 +27,8 @@ namespace {
 // Within a level each axis holds the two parity planes side by side in blocks, each block with a
 // margin of samples before its first and after its last; the filtering's reads beyond a block take
 // its end sample, which by then equals every sample beyond (the frame's edge pixel filtered with
-// itself). Levels are kept in 32-bit float, so that only the last step rounds to 8 bits: the
-// renderer rounds to half float toward zero, which darkened the result by half a level.
+// itself). Levels are kept in 32-bit float, so that only the last step rounds to 8 bits: through
+// half float the result came out darker by about half a level.
 
 // The coarse Gaussian reaches at most 10 samples (three deviations of at most 3.1 samples, and a
 // share of one more), and the upsampling one more before and two after.
@@ -68,29 +68,49 @@ int LevelWidth(int side, int level) {
     return 2 * LevelAxis(side, level).block;
 }
 
-std::string LayoutText() {
-    return R"glsl(
-uniform sampler2D tex;
+// The layouts reach the fragments as flat values: the software renderer reads a flat value once a
+// triangle, where it reads a uniform again for every few pixels and every use.
+const char* const kLayoutVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
 uniform ivec4 source;
 uniform int sourceLast;
 uniform int targetBlock;
+varying vec2 TexCoord0;
+flat out ivec4 sourceLayout;
+flat out int lastIndex;
+flat out int blockSize;
 
-int SourceIndex(int parity, int sample) {
-    return parity * source.x + clamp(source.y * sample + parity * source.z + source.w, 0, sourceLast);
+void main() {
+    TexCoord0 = vbo_xy_uv.xy;
+    sourceLayout = source;
+    lastIndex = sourceLast;
+    blockSize = targetBlock;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
 }
 )glsl";
+
+const char* const kLayoutFragment = R"glsl(
+uniform sampler2D tex;
+flat in ivec4 sourceLayout;
+flat in int lastIndex;
+flat in int blockSize;
+
+int SourceIndex(int parity, int sample) {
+    return parity * sourceLayout.x +
+           clamp(sourceLayout.y * sample + parity * sourceLayout.z + sourceLayout.w, 0, lastIndex);
 }
+)glsl";
 
 std::string DownText(char axis) {
-    return LayoutText() + fmt::format(R"glsl(
+    return kLayoutFragment + fmt::format(R"glsl(
 const float kOuter = 1.0 / 16.0;
 const float kInner = 4.0 / 16.0;
 const float kCentre = 6.0 / 16.0;
 
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    int parity = texel.{0} / targetBlock;
-    int sample = 2 * (texel.{0} - parity * targetBlock - {1});
+    int parity = texel.{0} / blockSize;
+    int sample = 2 * (texel.{0} - parity * blockSize - {1});
     ivec2 at = texel;
     at.{0} = SourceIndex(parity, sample - 2);
     vec4 sum = texelFetch(tex, at, 0) * kOuter;
@@ -105,7 +125,7 @@ void main() {{
     gl_FragColor = sum;
 }}
 )glsl",
-                                      axis, kBlockMargin);
+                                         axis, kBlockMargin);
 }
 
 // Every level keeps more samples beyond its ends than the coarse Gaussian reaches, so that its taps
@@ -153,8 +173,8 @@ std::string UpText(char axis, bool last) {
     return fmt::format(R"glsl(
 uniform sampler2D coarse;
 uniform sampler2D tex;
-uniform int block;
-uniform float inverseSpacing;
+flat in int block;
+flat in float inverseSpacing;
 
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
@@ -184,17 +204,33 @@ void main() {{
                        last ? "gl_FragColor = vec4(sum.rgb, texelFetch(tex, texel, 0).a);" : "gl_FragColor = sum;");
 }
 
-const ShaderSourceKeeper downAcross{"EffectBlur_downAcross", VShader::Id::FullFrame, [] { return DownText('x'); },
+const char* const kUpVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform int levelBlock;
+uniform float spacingInverse;
+varying vec2 TexCoord0;
+flat out int block;
+flat out float inverseSpacing;
+
+void main() {
+    TexCoord0 = vbo_xy_uv.xy;
+    block = levelBlock;
+    inverseSpacing = spacingInverse;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}
+)glsl";
+
+const ShaderSourceKeeper downAcross{"EffectBlur_downAcross", std::string(kLayoutVertex), [] { return DownText('x'); },
                                     "EffectGaussianBlur"};
-const ShaderSourceKeeper downDown{"EffectBlur_downDown", VShader::Id::FullFrame, [] { return DownText('y'); },
+const ShaderSourceKeeper downDown{"EffectBlur_downDown", std::string(kLayoutVertex), [] { return DownText('y'); },
                                   "EffectGaussianBlur"};
 const ShaderSourceKeeper coarseAcross{"EffectBlur_coarseAcross", VShader::Id::FullFrame, [] { return CoarseText('x'); },
                                       "EffectGaussianBlur"};
 const ShaderSourceKeeper coarseDown{"EffectBlur_coarseDown", VShader::Id::FullFrame, [] { return CoarseText('y'); },
                                     "EffectGaussianBlur"};
-const ShaderSourceKeeper upAcross{"EffectBlur_upAcross", VShader::Id::FullFrame, [] { return UpText('x', false); },
+const ShaderSourceKeeper upAcross{"EffectBlur_upAcross", std::string(kUpVertex), [] { return UpText('x', false); },
                                   "EffectGaussianBlur"};
-const ShaderSourceKeeper upDown{"EffectBlur_upDown", VShader::Id::FullFrame, [] { return UpText('y', true); },
+const ShaderSourceKeeper upDown{"EffectBlur_upDown", std::string(kUpVertex), [] { return UpText('y', true); },
                                 "EffectGaussianBlur"};
 
 /// The textures of one pyramid level: filtered across, then down, the coarse blur's half way, and
@@ -272,14 +308,14 @@ void PyramidBlur(const FramePtr& dst, const FramePtr& rgba, const CoarseGaussian
     const float inverseSpacing = 1.0F / static_cast<float>(1 << coarse.levels);
     Pass(storage, upAcross)
         .PerPixel("coarse", last.down)
-        .Uniform("block", previousX.block)
-        .Uniform("inverseSpacing", inverseSpacing)
+        .Uniform("levelBlock", previousX.block)
+        .Uniform("spacingInverse", inverseSpacing)
         .DrawInto(*last.up);
     Pass(storage, upDown)
         .PerPixel("coarse", last.up)
         .PerPixel("tex", rgba)
-        .Uniform("block", previousY.block)
-        .Uniform("inverseSpacing", inverseSpacing)
+        .Uniform("levelBlock", previousY.block)
+        .Uniform("spacingInverse", inverseSpacing)
         .DrawInto(*dst);
 }
 
