@@ -94,11 +94,6 @@ uniform sampler2D tex;
 flat in ivec4 sourceLayout;
 flat in int lastIndex;
 flat in int blockSize;
-
-int SourceIndex(int parity, int sample) {
-    return parity * sourceLayout.x +
-           clamp(sourceLayout.y * sample + parity * sourceLayout.z + sourceLayout.w, 0, lastIndex);
-}
 )glsl";
 
 std::string DownText(char axis) {
@@ -111,16 +106,21 @@ void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
     int parity = texel.{0} / blockSize;
     int sample = 2 * (texel.{0} - parity * blockSize - {1});
+    // Where the five taps lie (see AxisLayout), with what they share worked out once.
+    int start = parity * sourceLayout.x;
+    int centre = sourceLayout.y * sample + parity * sourceLayout.z + sourceLayout.w;
+    int step = sourceLayout.y;
+    int twoSteps = step + step;
     ivec2 at = texel;
-    at.{0} = SourceIndex(parity, sample - 2);
+    at.{0} = start + clamp(centre - twoSteps, 0, lastIndex);
     vec4 sum = texelFetch(tex, at, 0) * kOuter;
-    at.{0} = SourceIndex(parity, sample - 1);
+    at.{0} = start + clamp(centre - step, 0, lastIndex);
     sum += texelFetch(tex, at, 0) * kInner;
-    at.{0} = SourceIndex(parity, sample);
+    at.{0} = start + clamp(centre, 0, lastIndex);
     sum += texelFetch(tex, at, 0) * kCentre;
-    at.{0} = SourceIndex(parity, sample + 1);
+    at.{0} = start + clamp(centre + step, 0, lastIndex);
     sum += texelFetch(tex, at, 0) * kInner;
-    at.{0} = SourceIndex(parity, sample + 2);
+    at.{0} = start + clamp(centre + twoSteps, 0, lastIndex);
     sum += texelFetch(tex, at, 0) * kOuter;
     gl_FragColor = sum;
 }}
