@@ -6,6 +6,7 @@
 #include "EffectInstance.h"
 #include "Timeline.h"
 #include "ogl/OglManager.h"
+#include "proc/ImageHandler.h"
 
 namespace Kelpin::Bench {
 namespace {
@@ -16,9 +17,14 @@ constexpr double kClipSeconds = 2;
 }  // namespace
 
 Timing TimeRegistration(Host::Module& module, const std::string& classId, const Inputs& inputs, const CopyPass& copy,
-                        int rounds) {
+                        int rounds, const std::optional<std::string>& settings) {
     Host::EffectInstance effect(module.Factory(), module.GetRegistry(), classId);
-    Host::ApplyExampleSettings(effect);
+    if (settings) {
+        const Proc::ImageFolderScope pictures(Host::SettingsFolder(*settings));
+        effect.Effect().SetSettings(Host::ParseSettingsArgument(*settings));
+    } else {
+        Host::ApplyExampleSettings(effect);
+    }
     const Host::Timeline timeline = Host::Timeline::SingleFrame(kProgress, kClipSeconds);
     effect.Effect().SetProgress(timeline.mapping);
     const std::vector<Ogl::DataVideoPtr> frameInputs = inputs.For(effect.Kind());

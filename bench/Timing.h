@@ -3,6 +3,7 @@
 // that the ratio between them holds however busy the machine is. Main thread.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "CopyPass.h"
@@ -18,10 +19,11 @@ struct Timing {
     double copies;
 };
 
-/// `rounds` of [one frame of the registration with its example settings, one copy], after one of
-/// each to warm up.
+/// `rounds` of [one frame of the registration, one copy], after one of each to warm up. The
+/// registration runs with `settings` (JSON text or the path of a JSON file) when given, else with its
+/// example settings.
 Timing TimeRegistration(Host::Module& module, const std::string& classId, const Inputs& inputs, const CopyPass& copy,
-                        int rounds);
+                        int rounds, const std::optional<std::string>& settings = std::nullopt);
 
 /// Makes a copy of `inputs`' first picture on the OpenGL thread, hands it to `use`, and drops it
 /// there again, also when `use` throws.

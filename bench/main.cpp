@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -31,7 +32,8 @@ void RequireContext() {
     }
 }
 
-int RunTable(const std::vector<std::string>& ids, int rounds, int width, int height) {
+int RunTable(const std::vector<std::string>& ids, int rounds, int width, int height,
+             const std::optional<std::string>& settings) {
     try {
         RequireContext();
         Host::Module module(Host::Module::DefaultPath());
@@ -41,7 +43,7 @@ int RunTable(const std::vector<std::string>& ids, int rounds, int width, int hei
         WithCopy(inputs, [&](const CopyPass& copy) {
             for (const auto& id : chosen) {
                 try {
-                    const Timing timing = TimeRegistration(module, id, inputs, copy, rounds);
+                    const Timing timing = TimeRegistration(module, id, inputs, copy, rounds, settings);
                     // Flushed, so that a long run shows each line as soon as it is timed.
                     std::cout << fmt::format("{}\t{:.3f}\t{:.2f}\n", id, timing.effectMs, timing.copies) << std::flush;
                 } catch (const std::exception& failure) {
@@ -61,7 +63,8 @@ int RunTable(const std::vector<std::string>& ids, int rounds, int width, int hei
 
 int Run(int argc, char** argv) {
     CLI::App app{
-        "Times effects through the loaded module, with their example settings. Prints id, milliseconds a frame and "
+        "Times effects through the loaded module, with their example settings or those given. Prints id, milliseconds "
+        "a frame and "
         "that time in copies: one copy is a bare, linearly filtered full-frame RGBA8 texture copy of the same size, "
         "timed alternately with the effect; the figures are medians of the rounds. With --checks it checks instead "
         "what costs more than time, a line for each: met or MISSED, what, the figures."};
@@ -70,7 +73,11 @@ int Run(int argc, char** argv) {
     int rounds = kDefaultRounds;
     std::string size = "1920x1080";
     bool checks = false;
+    std::optional<std::string> settings;
     app.add_option("ID", ids, "Effects to time or check; all when none is given");
+    app.add_option("-s,--settings", settings,
+                   "Settings to time the one effect given with, as JSON text or the path of a JSON file, in place of "
+                   "its example");
     app.add_option("--rounds", rounds, "Rounds of [effect frame, copy]")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
@@ -85,6 +92,9 @@ int Run(int argc, char** argv) {
         if (!(text >> width >> separator >> height) || separator != 'x' || !text.eof() || width < 1 || height < 1) {
             throw CLI::ValidationError("--size", "takes WxH, such as 1920x1080, not \"" + size + "\"");
         }
+        if (settings && (ids.size() != 1 || checks)) {
+            throw CLI::ValidationError("--settings", "applies to one effect: name exactly one ID, without --checks");
+        }
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : 2;
@@ -96,7 +106,7 @@ int Run(int argc, char** argv) {
         const auto host = std::filesystem::canonical("/proc/self/exe").parent_path() / "kelpin-host";
         return RunChecks(ids, host.string());
     }
-    return RunTable(ids, rounds, width, height);
+    return RunTable(ids, rounds, width, height, settings);
 }
 
 }  // namespace

@@ -54,4 +54,9 @@ std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect
 /// Reads a settings file as JSON; throws std::runtime_error naming the file and the reason.
 Core::Property ReadSettingsFile(const std::filesystem::path& path);
 
+/// `-s`: JSON text, or the path of a JSON file. Throws std::runtime_error for either gone wrong.
+Core::Property ParseSettingsArgument(const std::string& text);
+/// The folder that pictures named in `-s` count from: the file's own, or none for JSON text.
+std::string SettingsFolder(const std::string& text);
+
 }  // namespace Kelpin::Host

@@ -362,29 +362,4 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
     return written;
 }
 
-Core::Property ParseSettingsArgument(const std::string& text) {
-    const auto start = text.find_first_not_of(" \t\r\n");
-    if (start != std::string::npos && (text[start] == '{' || text[start] == '[')) {
-        try {
-            return Core::Property::FromJsonText(text);
-        } catch (const Core::Property::Json::parse_error& error) {
-            throw std::runtime_error(fmt::format("The settings are not valid JSON: {}", JsonErrorText(error)));
-        }
-    }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(text, error)) {
-        throw std::runtime_error(
-            fmt::format("-s takes JSON text or the path of a JSON file; there is no file \"{}\"", text));
-    }
-    return ReadSettingsFile(text);
-}
-
-std::string SettingsFolder(const std::string& text) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(text, error)) {
-        return {};
-    }
-    return std::filesystem::path(text).parent_path().string();
-}
-
 }  // namespace Kelpin::Host

@@ -103,9 +103,4 @@ Picture Download(const Ogl::DataVideoPtr& frame);
 int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<InputSource>>& inputs,
                  const Timeline& timeline, OutputSink& sink, ProgressLine* progress);
 
-/// `-s`: JSON text, or the path of a JSON file. Throws std::runtime_error for either gone wrong.
-Core::Property ParseSettingsArgument(const std::string& text);
-/// The folder that pictures named in `-s` count from: the file's own, or none for JSON text.
-std::string SettingsFolder(const std::string& text);
-
 }  // namespace Kelpin::Host

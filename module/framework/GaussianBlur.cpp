@@ -8,11 +8,13 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// The weight of tap i is exp(sigma i^2); it is carried from tap to tap by the ratio
-// exp(sigma (2i + 1)), so that the loop holds two products instead of an exponential. Each axis has
-// a program of its own, which steps along one coordinate only. The vertex shader hands the kernel
-// on to the fragments as flat values, its first ratio worked out: the software renderer reads a
-// flat value once a triangle, where it reads a uniform again for every few pixels and every tap.
+// The weight of tap i is exp(sigma i^2), worked out for each tap: a weight carried from tap to tap
+// by a running product gathers the float error of every step, and over thousands of taps the
+// weights no longer sum to one over norm, which brightens or darkens a flat frame by several
+// levels. Likewise each tap's position is worked out from its index rather than stepped. Each axis has a program of its
+// own, which steps along one coordinate only. The vertex shader hands the kernel on to the fragments as flat values:
+// the software renderer reads a flat value once a triangle, where it reads a uniform again for every few pixels and
+// every tap.
 const char* const kBlurVertex = R"glsl(
 attribute vec4 vbo_xy_uv;
 uniform int size;
@@ -22,7 +24,7 @@ uniform float spacing;
 uniform bool blurAlpha;
 varying vec2 TexCoord0;
 flat out int taps;
-flat out float firstRatio;
+flat out float exponent;
 flat out float scale;
 flat out float step;
 flat out int withAlpha;
@@ -30,7 +32,7 @@ flat out int withAlpha;
 void main() {
     TexCoord0 = vbo_xy_uv.xy;
     taps = size;
-    firstRatio = exp(sigma);
+    exponent = sigma;
     scale = norm;
     step = spacing;
     withAlpha = blurAlpha ? 1 : 0;
@@ -43,7 +45,7 @@ std::string BlurText(char axis) {
 varying vec2 TexCoord0;
 uniform sampler2D tex;
 flat in int taps;
-flat in float firstRatio;
+flat in float exponent;
 flat in float scale;
 flat in float step;
 flat in int withAlpha;
@@ -51,16 +53,12 @@ flat in int withAlpha;
 void main() {{
     vec4 centre = texture2D(tex, TexCoord0);
     vec4 sum = centre;
-    float weight = 1.0;
-    float ratio = firstRatio;
-    float growth = ratio * ratio;
-    vec2 forward = TexCoord0;
-    vec2 backward = TexCoord0;
     for (int i = 1; i <= taps; ++i) {{
-        weight *= ratio;
-        ratio *= growth;
-        forward.{0} += step;
-        backward.{0} -= step;
+        float weight = exp(exponent * float(i * i));
+        vec2 forward = TexCoord0;
+        vec2 backward = TexCoord0;
+        forward.{0} += step * float(i);
+        backward.{0} -= step * float(i);
         sum += (texture2D(tex, forward) + texture2D(tex, backward)) * weight;
     }}
     float alpha = withAlpha != 0 ? sum.a * scale : centre.a;
@@ -79,11 +77,12 @@ const ShaderSourceKeeper down{"EffectBlur_down", std::string(kBlurVertex), [] { 
 
 GaussianKernel MakeGaussianKernel(int size, float deviation) {
     const float sigma = -0.5F / (deviation * deviation);
-    float sum = 1;
+    // Summed in double: in float the sum of thousands of taps drifts from the weights' own.
+    double sum = 1;
     for (int i = 1; i <= size; ++i) {
-        sum += 2 * std::exp(sigma * static_cast<float>(i * i));
+        sum += 2 * std::exp(static_cast<double>(sigma) * static_cast<double>(i) * static_cast<double>(i));
     }
-    return {size, sigma, 1.0F / sum};
+    return {size, sigma, static_cast<float>(1 / sum)};
 }
 
 Pass GaussianPass(const ShaderStorage& storage, const GaussianKernel& kernel, BlurAxis axis, float spacing,

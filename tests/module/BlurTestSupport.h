@@ -59,6 +59,50 @@ inline Image BlurPass(const Image& image, const Kernel& kernel, bool alongX) {
     return result;
 }
 
+/// The two passes at the pixels of `columns` x `rows` only, the rest of the result left as the input:
+/// a model of the whole kernel at real sizes that costs a few columns of the first pass.
+inline Image BlurAt(const Image& image, double radius, bool fast, const std::vector<int>& columns,
+                    const std::vector<int>& rows) {
+    const Kernel kernel = MakeKernel(image, radius, fast);
+    const int taps = static_cast<int>(kernel.weights.size());
+    // The first pass at every row of each column, rounded to 8 bits as the intermediate frame keeps it.
+    std::vector<std::array<double, 3>> across(columns.size() * static_cast<std::size_t>(image.height));
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        for (int y = 0; y < image.height; ++y) {
+            std::array<double, 3> sum{};
+            for (int i = 1 - taps; i < taps; ++i) {
+                const auto texel = image.At(std::clamp(columns[column] + 2 * i, 0, image.width - 1), y);
+                const double weight = kernel.weights[static_cast<std::size_t>(std::abs(i))];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    sum[c] += weight * texel[c];
+                }
+            }
+            for (std::size_t c = 0; c < 3; ++c) {
+                across[column * static_cast<std::size_t>(image.height) + static_cast<std::size_t>(y)][c] =
+                    ToByte(sum[c] * kernel.norm / 255.0);
+            }
+        }
+    }
+    Image result = image;
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        for (const int y : rows) {
+            std::array<double, 3> sum{};
+            for (int i = 1 - taps; i < taps; ++i) {
+                const auto row = static_cast<std::size_t>(std::clamp(y + 2 * i, 0, image.height - 1));
+                const double weight = kernel.weights[static_cast<std::size_t>(std::abs(i))];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    sum[c] += weight * across[column * static_cast<std::size_t>(image.height) + row][c];
+                }
+            }
+            for (std::size_t c = 0; c < 3; ++c) {
+                result.rgba[static_cast<std::size_t>(y * image.width + columns[column]) * 4 + c] =
+                    ToByte(sum[c] * kernel.norm / 255.0);
+            }
+        }
+    }
+    return result;
+}
+
 inline Image Blur(const Image& image, double radius, bool fast) {
     const Kernel kernel = MakeKernel(image, radius, fast);
     return BlurPass(BlurPass(image, kernel, true), kernel, false);

@@ -1,11 +1,16 @@
 // The Gaussian blur against its two passes worked out on the CPU.
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "BlurTestSupport.h"
+#include "Picture.h"
 #include "TestHost.h"
+#include "ogl/OglManager.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -74,6 +79,148 @@ TEST(EffectBlurGaussian, FastRuleAtRadiusZeroGivesTheInputExactly) {
             << width << "x" << height;
         EXPECT_TRUE(PixelsNear(RenderOneInput("EffectBlurGaussian", Settings(0, true), input, true), Opaque(input), 0))
             << width << "x" << height << " without alpha";
+    }
+}
+
+Image Noise(int width, int height) {
+    std::mt19937 random(static_cast<unsigned>(width * 7919 + height));
+    std::uniform_int_distribution<int> level(0, 255);
+    Image noise{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    for (auto& channel : noise.rgba) {
+        channel = static_cast<uint8_t>(level(random));
+    }
+    return noise;
+}
+
+/// Single pixels of two colours in turn, a translucent alpha of its own: each parity plane is flat.
+Image Checker(int width, int height) {
+    Image checker = Pattern(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool odd = (x + y) % 2 != 0;
+            const auto index = static_cast<std::size_t>(y * width + x) * 4;
+            checker.rgba[index] = odd ? 220 : 30;
+            checker.rgba[index + 1] = odd ? 40 : 200;
+            checker.rgba[index + 2] = odd ? 90 : 160;
+        }
+    }
+    return checker;
+}
+
+Image Gallery(int width, int height) {
+    const Host::Picture picture = Host::WithAlpha(Host::DrawPictureA(width, height));
+    return {width, height, picture.pixels};
+}
+
+/// Both ends of a side, where the edge's clamp shows, and a spread of both parities between.
+std::vector<int> Probes(int side) {
+    std::set<int> probes;
+    constexpr int kEnds = 4;
+    constexpr int kSpread = 17;
+    for (int i = 0; i < kEnds; ++i) {
+        probes.insert(std::min(i, side - 1));
+        probes.insert(std::max(side - 1 - i, 0));
+    }
+    for (int i = 1; i < kSpread; ++i) {
+        probes.insert(static_cast<int>(static_cast<long>(side) * i / kSpread));
+    }
+    return {probes.begin(), probes.end()};
+}
+
+/// The rendered picture at the probes only, the rest as the input, to compare with BlurAt.
+Image AtProbes(const Image& rendered, const Image& input, const std::vector<int>& columns,
+               const std::vector<int>& rows) {
+    Image result = input;
+    for (const int y : rows) {
+        for (const int x : columns) {
+            const auto index = static_cast<std::size_t>(y * input.width + x) * 4;
+            std::copy_n(rendered.rgba.begin() + static_cast<std::ptrdiff_t>(index), 3,
+                        result.rgba.begin() + static_cast<std::ptrdiff_t>(index));
+            EXPECT_EQ(rendered.rgba[index + 3], input.rgba[index + 3]) << "alpha at " << x << "," << y;
+        }
+    }
+    return result;
+}
+
+// The whole kernel, thousands of taps at the large radii, against the sum in double precision at
+// the sizes that users meet, on noise and on the gallery's picture.
+void ExpectModelAtRealSizes(bool fast) {
+    for (const auto& [width, height] :
+         {std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{333, 77}, std::pair{77, 333}, std::pair{1, 1}}) {
+        const std::vector<int> columns = Probes(width);
+        const std::vector<int> rows = Probes(height);
+        std::vector<Image> inputs{Noise(width, height), Gallery(width, height)};
+        if (width == 1920) {
+            inputs.push_back(Checker(width, height));
+        }
+        for (const Image& input : inputs) {
+            // 0.005 is the least radius worked out over levels at 1920x1080.
+            for (const double radius : {0.0, 0.002, 0.005, 0.01, 0.05, 0.2, 1.0}) {
+                const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, fast), input);
+                EXPECT_TRUE(
+                    PixelsNear(AtProbes(rendered, input, columns, rows), BlurAt(input, radius, fast, columns, rows)))
+                    << width << "x" << height << " " << Settings(radius, fast);
+            }
+        }
+    }
+}
+
+TEST(EffectBlurGaussian, MatchesTheSumAtRealSizes) {
+    ExpectModelAtRealSizes(false);
+}
+
+TEST(EffectBlurGaussian, FastRuleMatchesTheSumAtRealSizes) {
+    ExpectModelAtRealSizes(true);
+}
+
+TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEveryFrame) {
+    const auto effect = MakeEffect("EffectBlurGaussian");
+    const Image input = Pattern(640, 360);
+    auto& manager = Ogl::OglManager::GetInstance();
+    const auto holdings = [&] {
+        std::pair<std::size_t, std::size_t> livePooled;
+        manager.Invoke([&](const Ogl::ShaderStorage&) {
+            livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
+        });
+        return livePooled;
+    };
+    // The first two frames sum tap by tap; the later ones need each depth of reduction in turn.
+    const std::vector<std::string> settings{Settings(0.002, false), Settings(0.01, false), Settings(1, false),
+                                            Settings(0.2, false),   Settings(0.05, true),  Settings(0.5, false)};
+    std::pair<std::size_t, std::size_t> before;
+    for (std::size_t frame = 0; frame < 2 + 2 * settings.size(); ++frame) {
+        if (frame == 2) {
+            before = holdings();
+        }
+        effect->SetSettings(Core::Property::FromJsonText(settings[frame % settings.size()]));
+        RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
+    }
+    // A texture made shows as one more in use with the pool unchanged, or as more bytes pooled.
+    const auto after = holdings();
+    EXPECT_FALSE(after.second > before.second || (after.first > before.first && after.second == before.second))
+        << before.first << " to " << after.first << " textures in use, " << before.second << " to " << after.second
+        << " bytes pooled";
+}
+
+TEST(EffectBlurGaussian, KeepsAFlatFrameFlatAtEveryRadiusUpToTheWidestFrame) {
+    // Strips as long as the widest frame's sides, so that the kernel has its full length of taps
+    // (thousands at the large radii) on either axis and the test stays cheap.
+    struct FlatCase {
+        int width;
+        int height;
+        double radius;
+        bool fast;
+    };
+    constexpr uint8_t kGrey = 200;
+    for (const auto [width, height, radius, fast] :
+         {FlatCase{1920, 2, 0.9, false}, FlatCase{3840, 2, 0.8, false}, FlatCase{3840, 2, 1, false},
+          FlatCase{3840, 2, 1, true}, FlatCase{2, 2160, 1, false}, FlatCase{3840, 2, 0.05, false}}) {
+        Image flat = Pattern(width, height);
+        for (std::size_t i = 0; i < flat.rgba.size(); ++i) {
+            flat.rgba[i] = i % 4 == 3 ? flat.rgba[i] : kGrey;
+        }
+        EXPECT_TRUE(PixelsNear(RenderOneInput("EffectBlurGaussian", Settings(radius, fast), flat), flat))
+            << width << "x" << height << " " << Settings(radius, fast);
     }
 }
 
