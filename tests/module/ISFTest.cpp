@@ -529,9 +529,9 @@ void main() {
     gl_FragColor = texture2D(tex1, TexCoord0);
 }
 )";
-    const WarningCounter intensity("Can't set intensity due to attribute missing");
-    const WarningCounter aux("Can't set aux image due to attribute missing");
-    const WarningCounter sizes("Input frames have different resolution");
+    const LogCounter intensity(google::GLOG_WARNING, "Can't set intensity due to attribute missing");
+    const LogCounter aux(google::GLOG_WARNING, "Can't set aux image due to attribute missing");
+    const LogCounter sizes(google::GLOG_WARNING, "Input frames have different resolution");
     auto transition = Factory().CreateTwoInputEffect("TransitionTemplateQon", Proc::ImplNames::OGL, nullptr);
     transition->SetSettings(settings);
     boost::intrusive_ptr<Proc::IDataVideo> data = ToFrame(a);
