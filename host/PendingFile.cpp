@@ -38,6 +38,9 @@ std::string Reason() {
 
 PendingFile::PendingFile(std::filesystem::path destination) : destination_(std::move(destination)) {
     const auto folder = destination_.has_parent_path() ? destination_.parent_path() : std::filesystem::path(".");
+    // Held from the making of the file to its listing, so that an interruption between them
+    // cannot leave it behind.
+    const auto lock = HoldPendingFiles();
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary_ = folder / fmt::format(".{}.{}-{}.part", destination_.filename().string(), getpid(),
@@ -52,7 +55,6 @@ PendingFile::PendingFile(std::filesystem::path destination) : destination_(std::
     if (fd_ < 0) {
         throw std::runtime_error(fmt::format("Cannot write {}: {}", destination_.string(), Reason()));
     }
-    const auto lock = HoldPendingFiles();
     Pending().temporaries.insert(temporary_.string());
 }
 
@@ -97,12 +99,14 @@ void PendingFile::Commit() {
 
 void RemovePendingFiles() {
     auto& pending = Pending();
-    const auto lock = HoldPendingFiles();
+    auto lock = HoldPendingFiles();
     for (const auto& temporary : pending.temporaries) {
         unlink(temporary.c_str());
     }
     pending.temporaries.clear();
     pending.removed = true;
+    // Kept locked, so that no other thread makes or commits a file before the program ends.
+    static_cast<void>(lock.release());
 }
 
 std::unique_lock<std::recursive_mutex> HoldPendingFiles() {

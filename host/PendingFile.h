@@ -38,7 +38,7 @@ private:
 };
 
 /// Removes the temporary file of every PendingFile not yet committed, and keeps any from being
-/// committed afterwards; for a program that is about to end without unwinding. Any thread.
+/// made or committed afterwards; for a program about to end without unwinding. Any thread.
 void RemovePendingFiles();
 
 /// While held, RemovePendingFiles waits, so that files committed together appear all or none.

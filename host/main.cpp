@@ -106,8 +106,9 @@ int Run(int argc, char** argv) {
     bool json = false;
     auto* describe = app.add_subcommand("describe", "The settings of an effect: name, type, default, range, help");
     describe->add_option("ID", describeId, "Effect id, as list shows it")->required();
-    describe->add_flag("--json", json,
-                       R"(As {"family": NAME, "fields": [{name, type, default, min, max, values, help}]})");
+    describe->add_flag(
+        "--json", json,
+        R"(As {"family": NAME, "fields": [{name, type, default, min, max, values, numbers, accepts, example, help}]})");
 
     RenderOptions render;
     auto* renderCommand = app.add_subcommand("render", "Renders one frame or a clip of one effect");

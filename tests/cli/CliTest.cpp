@@ -86,20 +86,36 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         EXPECT_NE(description.at("family"), "Other") << id;
         ASSERT_TRUE(description.at("fields").is_array()) << id;
         for (const auto& field : description["fields"]) {
-            EXPECT_EQ(field.size(), 7U) << id << ": " << field.dump();
+            EXPECT_EQ(field.size(), 10U) << id << ": " << field.dump();
             EXPECT_TRUE(field.at("name").is_string()) << id;
             EXPECT_FALSE(field.at("type").get<std::string>().empty()) << id << ": " << field.dump();
             EXPECT_TRUE(field.contains("default")) << id;
             EXPECT_TRUE(field.at("min").is_null() || field["min"].is_number()) << id;
             EXPECT_TRUE(field.at("max").is_null() || field["max"].is_number()) << id;
             EXPECT_TRUE(field.at("values").is_array()) << id;
+            EXPECT_EQ(field.at("numbers").size(), field["values"].size()) << id;
             EXPECT_FALSE(field.at("help").get<std::string>().empty()) << id;
+            EXPECT_FALSE(field.at("accepts").get<std::string>().empty()) << id;
+            // Whole-number fields have whole bounds.
+            if (field["type"] == "int" || field["type"] == "int list") {
+                EXPECT_TRUE(field["min"].is_null() || field["min"].is_number_integer()) << id << ": " << field.dump();
+                EXPECT_TRUE(field["max"].is_null() || field["max"].is_number_integer()) << id << ": " << field.dump();
+            }
+            // Every value of many parts shows its shape and an example, as text too.
+            const bool many = field["type"] == "boxes" || field["type"] == "masks" || field["type"] == "curves" ||
+                              field["type"] == "table" || field["type"] == "point" || field["type"] == "frame" ||
+                              field["type"] == "settings" || field["type"] == "settings list";
+            EXPECT_EQ(!field.at("example").is_null(), many) << id << ": " << field.dump();
         }
         const HostResult text = Run({{"describe", id}});
         EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
         EXPECT_TRUE(text.out.starts_with(id)) << text.out;
-        for (const auto& field : description["fields"]) {
+        // In the order of its keys as written, as the text gives it.
+        for (const auto& field : nlohmann::ordered_json::parse(result.out)["fields"]) {
             EXPECT_NE(text.out.find(field["name"].get<std::string>()), std::string::npos) << text.out;
+            if (!field["example"].is_null()) {
+                EXPECT_NE(text.out.find("such as " + field["example"].dump()), std::string::npos) << text.out;
+            }
         }
     }
 
@@ -111,6 +127,31 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
     EXPECT_EQ(intensity["min"], 0.0);
     EXPECT_EQ(intensity["max"], 1.0);
     EXPECT_EQ(intensity["values"], Json::array());
+
+    auto fieldOf = [&](const std::string& id, const std::string& name) {
+        const Json description = Json::parse(Run({{"describe", id, "--json"}}).out);
+        for (const auto& field : description["fields"]) {
+            if (field["name"] == name) {
+                return field;
+            }
+        }
+        ADD_FAILURE() << id << " has no " << name;
+        return Json();
+    };
+    // A flag held as a whole number; a list of whole numbers; a point's own range; an enumeration.
+    const Json smooth = fieldOf("EffectVignetteFilter", "smoothFalloff");
+    EXPECT_EQ(smooth["type"], "int");
+    EXPECT_EQ(smooth["min"].dump() + " " + smooth["max"].dump(), "0 1");
+    EXPECT_NE(Run({{"describe", "EffectVignetteFilter"}}).out.find("smoothFalloff  int = 1  on or off"),
+              std::string::npos);
+    const Json midtones = fieldOf("EffectGIMPBalanceChroma", "midtones");
+    EXPECT_EQ(midtones["type"], "int list");
+    EXPECT_EQ(midtones["accepts"], "a list of 3 whole numbers from -100 to 100");
+    const Json point = fieldOf("TransitionRipple", "point");
+    EXPECT_EQ(point["min"], 0.0);
+    EXPECT_EQ(point["max"], 1.0);
+    const Json crops = fieldOf("EffectCrop", "cropX");
+    EXPECT_EQ(crops["max"].dump(), "65535");
 }
 
 TEST_F(CliTest, VersionIsGivenWithoutASubcommand) {
@@ -132,6 +173,21 @@ TEST_F(CliTest, RenderInvertsAPngUprightKeepingAlphaOrItsAbsence) {
         EXPECT_EQ(outputAlpha, alpha);
         EXPECT_TRUE(PixelsNear(output, Inverted(input), 0));
     }
+}
+
+TEST_F(CliTest, FlagsHeldAsWholeNumbersTakeTrueAndFalse) {
+    WritePng(folder_ / "in.png", Opaque(Pattern(16, 9)), true);
+    auto render = [&](const std::string& value) {
+        const HostResult result = Run({{"render", "EffectVignetteFilter", "-i", "in.png", "-o", "out.png", "-s",
+                                        R"({"smoothFalloff": )" + value + "}"}});
+        EXPECT_EQ(result.exitCode, 0) << value << ": " << result.err;
+        return ReadPng(folder_ / "out.png");
+    };
+    const Image on = render("true");
+    const Image off = render("false");
+    EXPECT_TRUE(PixelsNear(on, render("1"), 0));
+    EXPECT_TRUE(PixelsNear(off, render("0"), 0));
+    EXPECT_FALSE(PixelsNear(on, off, 0));
 }
 
 TEST_F(CliTest, ReadsPngsOfEveryKindAsEightBitRgbOrRgba) {
