@@ -374,11 +374,11 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
 
 int RunGallery(Module& module, const std::string& folderName, const std::vector<std::string>& inputPaths) {
     if (inputPaths.size() > 2) {
-        throw UsageError("gallery takes at most two inputs, A and B");
+        throw UsageError("The gallery takes at most two inputs, A and B");
     }
     for (const auto& path : inputPaths) {
         if (IsRaw(path)) {
-            throw UsageError(fmt::format("gallery takes PNG inputs, not {}", path));
+            throw UsageError(fmt::format("The gallery takes PNG inputs, not {}", path));
         }
     }
     RequireGl();
@@ -407,9 +407,8 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
     const auto& registrations = module.GetRegistry().Registrations();
     std::vector<Entry> entries;
     int failures = 0;
-    ProgressLine progress(static_cast<int>(registrations.size()));
+    ProgressLine progress(static_cast<int>(registrations.size()), "registrations");
     for (const auto& registration : registrations) {
-        ThrowIfInterrupted();
         progress.Show(static_cast<int>(entries.size()), registration.classId);
         Entry& entry = entries.emplace_back();
         entry.id = registration.classId;

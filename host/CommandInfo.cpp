@@ -32,18 +32,37 @@ Json Tidy(const Json& value) {
     return value;
 }
 
+/// A bound as JSON: whole for fields of whole numbers, so that 0 to 1 reads as 0 and 1.
+Json Bound(const Proc::FieldDescription& field, const std::optional<double>& bound) {
+    if (!bound) {
+        return nullptr;
+    }
+    if (field.type == "int" || field.type == "int list") {
+        return static_cast<int64_t>(*bound);
+    }
+    return *bound;
+}
+
 std::string RangeText(const Proc::FieldDescription& field) {
+    if (field.flag) {
+        return "  on or off";
+    }
     if (field.min && field.max) {
         return fmt::format("  {} to {}", *field.min, *field.max);
     }
     if (!field.values.empty()) {
         std::string names;
-        for (const auto& name : field.values) {
-            names += (names.empty() ? "" : ", ") + name;
+        for (std::size_t i = 0; i < field.values.size(); ++i) {
+            names += fmt::format("{}{} ({})", i == 0 ? "" : ", ", field.values[i], field.numbers.at(i));
         }
         return "  one of " + names;
     }
     return {};
+}
+
+/// Values of many parts: lists, and whatever has an example.
+bool Compound(const Proc::FieldDescription& field) {
+    return !field.example.is_null() || field.type.ends_with("list");
 }
 
 }  // namespace
@@ -66,9 +85,12 @@ int RunDescribe(Module& module, const std::string& id, bool json) {
             list.push_back({{"name", field.name},
                             {"type", field.type},
                             {"default", Tidy(field.defaultValue.AsJson())},
-                            {"min", field.min ? Json(*field.min) : Json(nullptr)},
-                            {"max", field.max ? Json(*field.max) : Json(nullptr)},
+                            {"min", Bound(field, field.min)},
+                            {"max", Bound(field, field.max)},
                             {"values", field.values},
+                            {"numbers", field.numbers},
+                            {"accepts", field.accepts},
+                            {"example", field.example},
                             {"help", field.help}});
         }
         std::cout << Json{{"family", FamilyOf(id)}, {"fields", list}}.dump(2) << '\n';
@@ -81,6 +103,12 @@ int RunDescribe(Module& module, const std::string& id, bool json) {
     for (const auto& field : fields) {
         std::cout << fmt::format("  {}  {} = {}{}\n      {}\n", field.name, field.type,
                                  Tidy(field.defaultValue.AsJson()).dump(), RangeText(field), field.help);
+        if (Compound(field)) {
+            std::cout << fmt::format("      takes {}\n", field.accepts);
+        }
+        if (!field.example.is_null()) {
+            std::cout << fmt::format("      such as {}\n", field.example.dump());
+        }
     }
     return 0;
 }

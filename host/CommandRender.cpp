@@ -1,4 +1,5 @@
 // render: one frame or a clip of one effect, from PNG files or raw frames to either.
+#include <algorithm>
 #include <set>
 
 #include <fmt/format.h>
@@ -42,16 +43,27 @@ int RunRender(Module& module, const RenderOptions& options) {
     }
     CheckSameSize(inputs, size);
 
-    const Timeline timeline = options.frames ? Timeline::Clip(*options.frames, options.fps, effect.Kind())
-                                             : Timeline::SingleFrame(options.progress, options.duration);
-    const auto sink = OpenOutput(options.output, options.frames);
-    std::optional<ProgressLine> progress;
-    if (timeline.frames > 1) {
-        progress.emplace(timeline.frames);
+    const bool rawInput = std::any_of(options.inputs.begin(), options.inputs.end(), IsRaw);
+    if (options.fpsGiven && !options.frames && !rawInput) {
+        throw UsageError("--fps needs --frames, or a raw input");
     }
-    RenderFrames(effect, inputs, timeline, *sink, progress ? &*progress : nullptr);
-    progress.reset();
+    // Without --frames a raw input is rendered to its end, as a filter in a pipe would; a picture
+    // gives one frame.
+    const bool stream = !options.frames && rawInput;
+    const Timeline timeline = options.frames ? Timeline::Clip(*options.frames, options.fps, effect.Kind())
+                              : stream       ? Timeline::Stream(options.progress, options.duration, options.fps)
+                                             : Timeline::SingleFrame(options.progress, options.duration);
+    // A PNG output of a stream is numbered as a clip is; its length is unknown.
+    const auto sink = OpenOutput(options.output, stream ? std::optional<int>(0) : options.frames);
+    std::optional<ProgressLine> progress;
+    if (timeline.frames != 1) {
+        progress.emplace(timeline.frames, "frames");
+    }
+    const int written = RenderFrames(effect, inputs, timeline, *sink, progress ? &*progress : nullptr);
     sink->Commit();
+    if (progress) {
+        progress->Summary(written);
+    }
     return 0;
 }
 

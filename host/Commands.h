@@ -20,6 +20,7 @@ struct RenderOptions {
     double duration = 2;
     std::optional<int> frames;
     double fps = 25;
+    bool fpsGiven = false;
     std::optional<std::string> size;
 };
 

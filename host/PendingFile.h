@@ -1,9 +1,13 @@
 #pragma once
-// An output file that appears whole or not at all. Used from one thread.
+// An output file that appears whole or not at all. Each is used from one thread; the list of
+// those pending is shared, so that an interruption on another thread can remove them.
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 namespace Kelpin::Host {
 
@@ -33,8 +37,21 @@ private:
     bool committed_ = false;
 };
 
-/// Writes all of `bytes` to a descriptor, resuming after signals; throws std::runtime_error
-/// naming `what` when the writing fails.
+/// Removes the temporary file of every PendingFile not yet committed, and keeps any from being
+/// made or committed afterwards; for a program about to end without unwinding. Any thread.
+void RemovePendingFiles();
+
+/// While held, RemovePendingFiles waits, so that files committed together appear all or none.
+std::unique_lock<std::recursive_mutex> HoldPendingFiles();
+
+/// The reader at the other end of a pipe went away: as for a filter, what was written is all
+/// that was wanted.
+struct OutputClosed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Writes all of `bytes` to a descriptor, resuming after signals; throws OutputClosed for a pipe
+/// whose reader is gone, std::runtime_error naming `what` when the writing fails otherwise.
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& what);
 
 }  // namespace Kelpin::Host

@@ -11,8 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "Terminal.h"
-
 namespace Kelpin::Host {
 
 void WidenPipe(int fd) {
@@ -48,7 +46,6 @@ bool RawReader::Read(std::vector<uint8_t>& frame) {
         const ssize_t got = read(fd_, frame.data() + filled, frameBytes_ - filled);
         if (got < 0) {
             if (errno == EINTR) {
-                ThrowIfInterrupted();
                 continue;
             }
             throw std::runtime_error(fmt::format("Cannot read {}: {}", name_, std::strerror(errno)));

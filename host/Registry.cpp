@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -11,6 +13,54 @@ namespace Kelpin::Host {
 namespace {
 
 constexpr const char* kKindNames[] = {"one-input", "two-input", "var-input"};
+
+/// Edits (insertions, deletions, substitutions) from `a` to `b`, ignoring case; or, when fewer, one
+/// more than the edits to a beginning of `b` that holds two thirds of it, since a name is often
+/// typed short of a last word ("EffectVignette" for EffectVignetteFilter).
+std::size_t Distance(const std::string& a, const std::string& b) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    std::vector<std::size_t> previous(b.size() + 1);
+    std::vector<std::size_t> current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        previous[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t substitution = previous[j - 1] + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    std::size_t distance = previous[b.size()];
+    for (std::size_t j = (2 * b.size() + 2) / 3; j < b.size(); ++j) {
+        distance = std::min(distance, previous[j] + 1);
+    }
+    return distance;
+}
+
+std::string UnknownId(const Registry& registry, const std::string& classId) {
+    std::string message = fmt::format("No effect \"{}\" is registered", classId);
+    // Longer than any id: no near one to name, and no time spent on finding it.
+    constexpr std::size_t kLongestId = 64;
+    if (classId.size() > kLongestId) {
+        return message;
+    }
+    const Registration* nearest = nullptr;
+    std::size_t best = 0;
+    for (const auto& registration : registry.Registrations()) {
+        const std::size_t distance = Distance(classId, registration.classId);
+        if (nearest == nullptr || distance < best) {
+            nearest = &registration;
+            best = distance;
+        }
+    }
+    // A third of the letters wrong or more is another word, not a slip.
+    if (nearest != nullptr && best <= std::max<std::size_t>(2, classId.size() / 3)) {
+        message += fmt::format("; did you mean {}?", nearest->classId);
+    }
+    return message;
+}
 
 }  // namespace
 
@@ -45,7 +95,7 @@ const Registration* Registry::Find(const std::string& classId) const {
 const Registration& EffectFactory::Require(const std::string& classId, InputKind kind) const {
     const Registration* registration = registry_.Find(classId);
     if (registration == nullptr) {
-        throw std::invalid_argument(fmt::format("No effect \"{}\" is registered", classId));
+        throw std::invalid_argument(UnknownId(registry_, classId));
     }
     if (registration->Kind() != kind) {
         throw std::invalid_argument(fmt::format("\"{}\" is a {} effect, not a {} one", classId,
@@ -76,7 +126,7 @@ boost::intrusive_ptr<Proc::IVarInputEffectVideo> EffectFactory::CreateVarInputEf
 boost::intrusive_ptr<Proc::IEffect> EffectFactory::Create(const std::string& classId) {
     const Registration* registration = registry_.Find(classId);
     if (registration == nullptr) {
-        throw std::invalid_argument(fmt::format("No effect \"{}\" is registered", classId));
+        throw std::invalid_argument(UnknownId(registry_, classId));
     }
     switch (registration->Kind()) {
         case InputKind::OneInput:

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -156,6 +157,7 @@ public:
     }
 
     void Commit() override {
+        const auto whole = HoldPendingFiles();
         for (const auto& file : files_) {
             file->Commit();
         }
@@ -183,6 +185,8 @@ public:
         return pixels;
     }
 
+    bool CarriesSize() const override { return false; }
+
     void Store(std::vector<uint8_t> pixels) override {
         if (file_) {
             file_->Write(pixels);
@@ -202,6 +206,14 @@ private:
     std::unique_ptr<PendingFile> file_;
     BufferPool buffers_;
 };
+
+/// Raw frames do not carry their size, and whatever reads them needs it when an effect changes it.
+void TellOutputSize(const Conf::FrameInfo& input, const Conf::FrameInfo& output) {
+    if (input.width != output.width || input.height != output.height) {
+        std::cerr << fmt::format("kelpin-host: The output frames are {}x{} (the input's are {}x{})\n", output.width,
+                                 output.height, input.width, input.height);
+    }
+}
 
 }  // namespace
 
@@ -334,11 +346,11 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
             progress->Show(written);
         }
     };
+    const int frameCount = timeline.frames.value_or(std::numeric_limits<int>::max());
     for (const auto& input : inputs) {
-        input->LimitFrames(timeline.frames);
+        input->LimitFrames(frameCount);
     }
-    for (int index = 0; index < timeline.frames; ++index) {
-        ThrowIfInterrupted();
+    for (int index = 0; index < frameCount; ++index) {
         std::vector<Ogl::DataVideoPtr> frames;
         for (const auto& input : inputs) {
             auto frame = input->Next(timeline.TimeStamp(index), timeline.duration);
@@ -353,7 +365,14 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
             }
             break;
         }
-        readingBack.Push(effect.Process(frames));
+        if (timeline.progressHeld) {
+            effect.Effect().SetProgress(timeline.MappingAt(index));
+        }
+        Ogl::DataVideoPtr output = effect.Process(frames);
+        if (index == 0 && !sink.CarriesSize()) {
+            TellOutputSize(frames.front()->GetFrameInfo(), output->GetFrameInfo());
+        }
+        readingBack.Push(std::move(output));
         showProgress();
     }
     readingBack.Finish();

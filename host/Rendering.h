@@ -79,9 +79,11 @@ public:
     /// Waits for the frame and reads it back as the bytes to store; rethrows the frame's failure.
     /// Runs on one thread, Store on another.
     virtual std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) = 0;
-    /// Keeps the bytes of the next frame.
+    /// Keeps the bytes of the next frame. Throws OutputClosed once the reader of a pipe is gone.
     virtual void Store(std::vector<uint8_t> bytes) = 0;
     virtual void Commit() = 0;
+    /// False for raw frames, whose size the reader must be told.
+    virtual bool CarriesSize() const { return true; }
 };
 
 /// A PNG file; for a clip of `clipFrames`, numbered files beside it (see NumberedPath).
@@ -99,7 +101,8 @@ Picture Download(const Ogl::DataVideoPtr& frame);
 /// Feeds the timeline's frames from the inputs through the effect into the sink, keeping
 /// kFramesInFlight frames submitted ahead of the one being read back. Reading back and storing
 /// run on threads of their own, so that they overlap the rendering. Stops early when an input
-/// ends; returns the number of frames written. Shows progress when `progress` is given.
+/// ends; returns the number of frames written. Shows progress when `progress` is given. Says on
+/// stderr when raw output frames differ in size from the input's.
 int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<InputSource>>& inputs,
                  const Timeline& timeline, OutputSink& sink, ProgressLine* progress);
 

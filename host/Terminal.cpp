@@ -1,56 +1,93 @@
 // Signals and the terminal, with POSIX calls.
 #include "Terminal.h"
 
-#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <stdexcept>
+#include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
+
+#include "PendingFile.h"
 
 namespace Kelpin::Host {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t caught = 0;
+sem_t wake;
 
-void OnSignal(int /*signal*/) {
-    interrupted = 1;
+void WriteError(const char* text) {
+    // Unbuffered and safe from any thread, whatever the streams are doing.
+    const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    static_cast<void>(ignored);
+}
+
+/// Ends the program for the signal that came: the frame in flight may take minutes, and nothing
+/// it would still give is wanted, so the pending files go and the process exits without waiting.
+[[noreturn]] void EndForSignal() {
+    WriteError(isatty(STDERR_FILENO) == 1 ? "\r\x1b[Kkelpin-host: Interrupted\n" : "kelpin-host: Interrupted\n");
+    RemovePendingFiles();
+    _exit(128 + caught);
+}
+
+void OnSignal(int signal) {
+    if (caught != 0) {
+        // A second signal: the user does not want to wait for anything.
+        _exit(128 + caught);
+    }
+    caught = signal;
+    sem_post(&wake);
+}
+
+void WatchForSignals() {
+    while (sem_wait(&wake) != 0 && errno == EINTR) {
+    }
+    EndForSignal();
+}
+
+std::string Duration(double seconds) {
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    constexpr long long kMinute = 60;
+    constexpr long long kHour = 3600;
+    if (whole < kMinute) {
+        return fmt::format("{} s", whole);
+    }
+    if (whole < kHour) {
+        return fmt::format("{}:{:02}", whole / kMinute, whole % kMinute);
+    }
+    return fmt::format("{}:{:02}:{:02}", whole / kHour, whole % kHour / kMinute, whole % kMinute);
 }
 
 }  // namespace
 
 void CatchSignals() {
+    sem_init(&wake, 0, 0);
+    // The watcher ends the program on its own thread, since a signal may come while the main
+    // thread waits for the OpenGL thread, which cannot be stopped inside a draw.
+    std::thread(WatchForSignals).detach();
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a blocking read or write returns, so that the work stops soon.
-    action.sa_flags = 0;
+    action.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool Interrupted() {
-    return interrupted != 0;
-}
-
-void InterruptThread(std::thread& thread) {
-    pthread_kill(thread.native_handle(), SIGINT);
-}
-
-void ThrowIfInterrupted() {
-    if (Interrupted()) {
-        throw std::runtime_error("Interrupted");
-    }
-}
-
-ProgressLine::ProgressLine(int total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(std::optional<int> total, std::string unit)
+    : total_(total), unit_(std::move(unit)), terminal_(isatty(STDERR_FILENO) == 1) {}
 
 ProgressLine::~ProgressLine() {
     Clear();
+}
+
+double ProgressLine::Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
 void ProgressLine::Clear() {
@@ -66,9 +103,34 @@ void ProgressLine::Show(int done, const std::string& label) {
     if (!terminal_) {
         return;
     }
-    std::fputs(fmt::format("\r\x1b[K{}/{} {}", done, total_, label).c_str(), stderr);
+    std::string line = total_ ? fmt::format("{}/{} {}", done, *total_, unit_) : fmt::format("{} {}", done, unit_);
+    const double seconds = Seconds();
+    if (done > 0 && seconds > 0) {
+        const double rate = done / seconds;
+        line += fmt::format(", {:.1f} a second", rate);
+        if (total_ && *total_ > done) {
+            line += fmt::format(", {} left", Duration((*total_ - done) / rate));
+        }
+    }
+    if (!label.empty()) {
+        line += "  " + label;
+    }
+    std::fputs(("\r\x1b[K" + line).c_str(), stderr);
     std::fflush(stderr);
     shown_ = true;
+}
+
+void ProgressLine::Summary(int done) {
+    Clear();
+    if (!terminal_) {
+        return;
+    }
+    const double seconds = Seconds();
+    std::fputs(fmt::format("{} {} in {:.1f} s, {:.1f} {} a second\n", done, unit_, seconds,
+                           seconds > 0 ? done / seconds : 0.0, unit_)
+                   .c_str(),
+               stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace Kelpin::Host

@@ -1,27 +1,27 @@
 #pragma once
 // What the host shows and hears at the terminal: a progress line on stderr, drawn only when
-// stderr is a terminal, and the interrupting signals, turned into an orderly failure so that no
-// temporary file stays behind. The main thread uses these; any thread may ask for the interruption.
+// stderr is a terminal, and the interrupting signals, which end the program at once wherever it
+// is, leaving no temporary file behind. The main thread uses these.
 
+#include <chrono>
+#include <optional>
 #include <string>
-#include <thread>
 
 namespace Kelpin::Host {
 
-/// Makes SIGINT, SIGTERM and SIGHUP set a flag instead of ending the program, and makes a broken
+/// Makes SIGINT, SIGTERM and SIGHUP end the program within moments, even inside a long frame: the
+/// work in flight is abandoned, every pending output file is removed, and the exit status is 128
+/// plus the signal's number (130 for SIGINT). A second signal ends it at once. Also makes a broken
 /// pipe an error of the write rather than a signal.
 void CatchSignals();
-/// Throws std::runtime_error once one of those signals came.
-void ThrowIfInterrupted();
-/// True once one of those signals came.
-bool Interrupted();
-/// Makes a blocking read or write on that thread return, as the signal did on the main thread.
-void InterruptThread(std::thread& thread);
 
-/// One line of progress, redrawn in place; gone when the object is.
+/// One line of progress, redrawn in place; gone when the object is. With a known total it shows
+/// the frames a second and the time left; `Summary` leaves one line of figures at the end.
 class ProgressLine {
 public:
-    explicit ProgressLine(int total);
+    /// `total` is none for work whose length is known only when it ends; `unit` names what is
+    /// counted, such as "frames".
+    ProgressLine(std::optional<int> total, std::string unit);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -30,9 +30,15 @@ public:
     void Show(int done, const std::string& label = {});
     /// Removes the line, so that a message can take its place; the next Show draws it again.
     void Clear();
+    /// Replaces the line by "N frames in S s, F frames a second", when stderr is a terminal.
+    void Summary(int done);
 
 private:
-    int total_;
+    double Seconds() const;
+
+    std::optional<int> total_;
+    std::string unit_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     bool shown_ = false;
     bool terminal_;
 };

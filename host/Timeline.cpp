@@ -17,10 +17,26 @@ Timeline Timeline::SingleFrame(double progress, double seconds) {
     return timeline;
 }
 
+Proc::TimeToProgress Timeline::MappingAt(int index) const {
+    if (!progressHeld) {
+        return mapping;
+    }
+    return {mapping.start + index * step, mapping.length};
+}
+
+Timeline Timeline::Stream(double progress, double seconds, double fps) {
+    Timeline timeline = SingleFrame(progress, seconds);
+    timeline.frames = std::nullopt;
+    timeline.step = static_cast<int64_t>(std::llround(kMicroseconds / fps));
+    timeline.progressHeld = true;
+    return timeline;
+}
+
 Timeline Timeline::Clip(int frames, double fps, InputKind kind) {
     Timeline timeline;
     timeline.frames = frames;
     timeline.duration = static_cast<int64_t>(std::llround(kMicroseconds / fps));
+    timeline.step = timeline.duration;
     const auto d = static_cast<double>(timeline.duration);
     if (frames == 1) {
         // Starting the mapping after the frame ends gives progress 0 however the effect looks.

@@ -3,7 +3,6 @@
 // so that one stage of the rendering overlaps the others. One thread pushes; the work's failure is
 // rethrown there, and the worker then takes nothing more.
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -11,8 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include "Terminal.h"
 
 namespace Kelpin::Host {
 
@@ -29,8 +26,7 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    /// Queues an item, waiting while the queue is full. Rethrows the failure of earlier work, and
-    /// throws once the program is interrupted.
+    /// Queues an item, waiting while the queue is full. Rethrows the failure of earlier work.
     void Push(Item item) {
         std::unique_lock lock(mutex_);
         WaitUntil(lock, [this] { return queue_.size() < capacity_; });
@@ -45,14 +41,9 @@ public:
     }
 
 private:
-    /// Often enough for an interruption to be seen soon while waiting.
-    static constexpr std::chrono::milliseconds kPoll{50};
-
     template <typename Ready>
     void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
-        while (!changed_.wait_for(lock, kPoll, [&] { return failure_ || ready(); })) {
-            ThrowIfInterrupted();
-        }
+        changed_.wait(lock, [&] { return failure_ || ready(); });
         if (failure_) {
             std::rethrow_exception(failure_);
         }
@@ -93,15 +84,7 @@ private:
         stopping_ = true;
         queue_.clear();
         changed_.notify_all();
-        // A write to a pipe that nobody reads would hold the thread for good: an interruption,
-        // which reaches the main thread, is passed on to it.
-        bool passedOn = false;
-        while (!changed_.wait_for(lock, kPoll, [this] { return !busy_; })) {
-            if (!passedOn && Interrupted()) {
-                InterruptThread(thread_);
-                passedOn = true;
-            }
-        }
+        changed_.wait(lock, [this] { return !busy_; });
         lock.unlock();
         thread_.join();
     }

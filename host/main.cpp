@@ -1,5 +1,6 @@
 // kelpin-host: runs the effects module the way the application does, so that its effects can be
 // listed, rendered and looked at.
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -9,6 +10,7 @@
 
 #include "Commands.h"
 #include "Memory.h"
+#include "PendingFile.h"
 #include "Rendering.h"
 #include "Terminal.h"
 #include "foundation/Exception.h"
@@ -25,14 +27,34 @@ IN and OUT are PNG files (*.png) or raw frames: 8-bit RGBA, rows top first, fram
 another (*.rgba, or - for the standard input and output). Raw frames need --size. A PNG without
 alpha gives the effect an RGB frame, one with alpha an RGBA frame; 16-bit PNGs are read as 8-bit.
 
-Without --frames: one frame of zero length at --progress of a clip of --duration seconds.
+Without --frames: one frame of zero length at --progress of a clip of --duration seconds, or,
+from a raw input, every frame it holds, at --fps, each at that progress, until it ends.
 With --frames N: a clip of N frames at --fps, progress 0 in the first frame and 1 in the last.
 A PNG input then repeats in every frame, a raw input gives one frame per frame, and the clip
-ends early where a raw input does. A PNG output becomes numbered files beside OUT: out.png
-gives out-0000.png, out-0001.png and so on; a raw output holds the frames one after another.
+ends early where a raw input does. The PNG output of a clip or of a raw input becomes numbered
+files beside OUT: out.png gives out-0000.png, out-0001.png and so on; a raw output holds the
+frames one after another. When the effect changes the frame size, a raw output's size is said on stderr.
+Ctrl-C ends the render at once (status 130) and writes nothing; a closed output pipe ends it
+quietly.
 
 -s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file.
 Nothing is written unless all of it succeeds, and an existing OUT stays as it was until then.)";
+
+/// A number option's check: a finite number within its range, or a message saying what it takes
+/// in numbers a person reads.
+CLI::Validator Number(double min, double max, bool aboveMin, const std::string& range) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            const bool read = !text.empty() && end == text.c_str() + text.size();
+            if (read && std::isfinite(value) && (aboveMin ? value > min : value >= min) && value <= max) {
+                return {};
+            }
+            return text + " is not a number " + range;
+        },
+        range);
+}
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -72,6 +94,7 @@ int Run(int argc, char** argv) {
         "effects, and draws a gallery of them all."};
     app.require_subcommand(1);
     app.fallthrough();
+    app.set_version_flag("--version", std::string("kelpin-host ") + KELPIN_VERSION);
     bool verbose = false;
     app.add_flag("--verbose", verbose, "On failure also print where it happened, and show the log");
 
@@ -83,8 +106,9 @@ int Run(int argc, char** argv) {
     bool json = false;
     auto* describe = app.add_subcommand("describe", "The settings of an effect: name, type, default, range, help");
     describe->add_option("ID", describeId, "Effect id, as list shows it")->required();
-    describe->add_flag("--json", json,
-                       R"(As {"family": NAME, "fields": [{name, type, default, min, max, values, help}]})");
+    describe->add_flag(
+        "--json", json,
+        R"(As {"family": NAME, "fields": [{name, type, default, min, max, values, numbers, accepts, example, help}]})");
 
     RenderOptions render;
     auto* renderCommand = app.add_subcommand("render", "Renders one frame or a clip of one effect");
@@ -98,19 +122,20 @@ int Run(int argc, char** argv) {
         ->capture_default_str();
     auto* progress =
         renderCommand->add_option("--progress", render.progress, "Where the frame lies in its clip, 0 to 1")
-            ->check(CLI::Range(0.0, 1.0))
+            ->check(Number(0, 1, false, "from 0 to 1"))
             ->capture_default_str();
+    // Time stamps are whole microseconds in 64 bits; a billion seconds leaves them room.
     auto* duration = renderCommand->add_option("--duration", render.duration, "Length of that clip in seconds")
-                         ->check(CLI::PositiveNumber)
+                         ->check(Number(0, 1e9, true, "above 0, up to 1000000000"))
                          ->capture_default_str();
     auto* frames = renderCommand->add_option("--frames", render.frames, "Render a clip of this many frames")
                        ->check(CLI::Range(1, 1 << 24));
-    auto* fps = renderCommand->add_option("--fps", render.fps, "Frames a second of the clip")
-                    ->check(CLI::Range(0.001, 1e6))
+    auto* fps = renderCommand
+                    ->add_option("--fps", render.fps, "Frames a second of the clip, or of a raw input without --frames")
+                    ->check(Number(0.001, 1e6, false, "from 0.001 to 1000000"))
                     ->capture_default_str();
     renderCommand->add_option("--size", render.size, "WIDTHxHEIGHT of raw frames");
     frames->excludes(progress)->excludes(duration);
-    fps->needs(frames);
 
     std::string galleryFolder;
     std::vector<std::string> galleryInputs;
@@ -128,9 +153,14 @@ int Run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? 0 : kWrongUsage;
+        if (error.get_exit_code() == 0) {
+            // --help and --version.
+            return app.exit(error);
+        }
+        std::cerr << "kelpin-host: " << error.what() << "\nRun with --help for more information.\n";
+        return kWrongUsage;
     }
+    render.fpsGiven = fps->count() > 0;
 
     if (*renderCommand || *gallery) {
         Kelpin::Host::StartWithHugePages(argv);
@@ -155,6 +185,9 @@ int Run(int argc, char** argv) {
         } catch (const UsageError& error) {
             std::cerr << "kelpin-host: " << error.what() << '\n';
             return kWrongUsage;
+        } catch (const OutputClosed&) {
+            // The reader of the output pipe has all it wanted, as with any filter.
+            return 0;
         } catch (const std::exception& error) {
             Report(error, verbose);
             return kFailure;

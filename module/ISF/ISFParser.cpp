@@ -143,6 +143,9 @@ namespace {
 using Proc::ISF::ReplaceString;
 namespace Names = Proc::ISF;
 
+// GLSL 1.30 numbers the line after `#line n` as n + 1.
+const std::string kUserTextLines = "#line 0\n";
+
 template <class T>
 void ReplaceStringToValue(const std::string& name, const T& value, std::string& text) {
     std::string number;
@@ -418,7 +421,8 @@ std::string ISFParser::GenerateFragmentText(const std::string& fragmentSource, c
     if (fragmentSource.empty()) {
         return {};
     }
-    std::string text = fragmentSource;
+    // What is declared above the user's text leaves the driver's line numbers those of that text.
+    std::string text = kUserTextLines + fragmentSource;
     ReplaceImageMacros(text);
     ReplaceFragCoords(text);
     DeclareUniforms(elements, text);
@@ -430,7 +434,7 @@ std::string ISFParser::GenerateVertexText(const std::string& vertexSource, const
     if (vertexSource.empty()) {
         return {};
     }
-    std::string text = vertexSource;
+    std::string text = kUserTextLines + vertexSource;
     AddVertShaderInit(text);
     DeclareUniforms(elements, text);
     AddVertexAttribute(text);

@@ -31,7 +31,7 @@ std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& pat
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        throw std::invalid_argument(fmt::format("cannot read the picture \"{}\": {}", path, image.message));
+        throw std::invalid_argument(fmt::format("Cannot read the picture \"{}\": {}", path, image.message));
     }
     image.format = PNG_FORMAT_BGRA;
     auto result = std::make_shared<ImageHandler>();
@@ -42,7 +42,7 @@ std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& pat
     if (png_image_finish_read(&image, nullptr, result->pixels.data(), 0, nullptr) == 0) {
         const std::string message = image.message;
         png_image_free(&image);
-        throw std::invalid_argument(fmt::format("cannot read the picture \"{}\": {}", path, message));
+        throw std::invalid_argument(fmt::format("Cannot read the picture \"{}\": {}", path, message));
     }
     return result;
 }

@@ -22,6 +22,7 @@ struct RelativePoint {
 template <>
 struct ValueTraits<RelativePoint> {
     static constexpr const char* kType = "point";
+    static constexpr Range kRange{0, 1};
     static Json Write(const RelativePoint& point) { return Json::array({point.x, point.y}); }
     static std::optional<RelativePoint> Read(const Json& json) {
         if (!json.is_array() || json.size() != 2 || !json[0].is_number() || !json[1].is_number()) {
@@ -34,6 +35,7 @@ struct ValueTraits<RelativePoint> {
         return point;
     }
     static std::string Accepts() { return "a point [x, y], each from 0 to 1 across and down from the top left corner"; }
+    static Json Example() { return Json::array({0.5, 0.25}); }
 };
 
 }  // namespace Kelpin::Proc

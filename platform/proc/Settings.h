@@ -33,19 +33,42 @@ struct FieldDescription {
     Core::Property defaultValue;
     std::optional<double> min;
     std::optional<double> max;
+    /// An enumeration's names, and the numbers that JSON may give in their place.
     std::vector<std::string> values;
+    std::vector<int64_t> numbers;
     std::string help;
+    /// What the field accepts, as a refusal says it.
+    std::string accepts;
+    /// For a value of many parts, one that reads; null otherwise.
+    Json example;
+    /// An int field that is an on/off flag, which also takes false and true.
+    bool flag = false;
 };
 
 template <class S, class T>
 FieldDescription Field<S, T>::Describe(const S& settings) const {
-    FieldDescription description{name, ValueTraits<T>::kType, Core::Property(Write(settings)), {}, {}, {}, help};
+    FieldDescription description;
+    description.name = name;
+    description.type = ValueTraits<T>::kType;
+    description.defaultValue = Core::Property(Write(settings));
+    description.help = help;
+    description.accepts = Accepts();
+    description.flag = IsFlag();
     if (range) {
         description.min = range->min;
         description.max = range->max;
+    } else if constexpr (HasOwnRange<T>) {
+        description.min = ValueTraits<T>::kRange.min;
+        description.max = ValueTraits<T>::kRange.max;
     }
     if constexpr (NamedEnum<T>) {
         description.values = ValueTraits<T>::Values();
+        for (const auto& named : EnumNames(T{})) {
+            description.numbers.push_back(static_cast<int64_t>(named.value));
+        }
+    }
+    if constexpr (HasExample<T>) {
+        description.example = ValueTraits<T>::Example();
     }
     return description;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -156,7 +157,9 @@ struct ValueTraits<std::string> {
 template <class T, std::size_t N>
 requires std::is_arithmetic_v<T>
 struct ValueTraits<std::array<T, N>> {
-    static constexpr const char* kType = "list";
+    static constexpr const char* kType = std::is_same_v<T, bool> ? "bool list"
+                                         : std::is_integral_v<T> ? "int list"
+                                                                 : "number list";
     static Json Write(const std::array<T, N>& values) { return Json(values); }
     static std::optional<std::array<T, N>> Read(const Json& json) {
         if (!json.is_array() || json.size() != N) {
@@ -173,8 +176,13 @@ struct ValueTraits<std::array<T, N>> {
         return values;
     }
     static std::string Accepts() {
-        return std::is_same_v<T, bool> ? fmt::format("a list of {} values true or false", N)
-                                       : fmt::format("a list of {} numbers", N);
+        if constexpr (std::is_same_v<T, bool>) {
+            return fmt::format("a list of {} values true or false", N);
+        } else if constexpr (std::is_integral_v<T>) {
+            return fmt::format("a list of {} whole numbers", N);
+        } else {
+            return fmt::format("a list of {} numbers", N);
+        }
     }
 };
 
@@ -199,6 +207,7 @@ struct ValueTraits<NestedSettings> {
     static Json Write(const NestedSettings& value);
     static std::optional<NestedSettings> Read(const Json& json);
     static std::string Accepts() { return R"(null or {"classId": a known settings class, "settings": its keys})"; }
+    static Json Example() { return Json::parse(R"({"classId": "TransitionCrossfade", "settings": {}})"); }
 };
 
 template <>
@@ -206,7 +215,11 @@ struct ValueTraits<std::vector<NestedSettings>> {
     static constexpr const char* kType = "settings list";
     static Json Write(const std::vector<NestedSettings>& values);
     static std::optional<std::vector<NestedSettings>> Read(const Json& json);
-    static std::string Accepts() { return R"(a list of {"classId": ..., "settings": {...}})"; }
+    static std::string Accepts() { return R"(a list of {"classId": a known settings class, "settings": its keys})"; }
+    static Json Example() {
+        return Json::parse(R"([{"classId": "EffectInvert", "settings": {"intensity": 1}},
+                           {"classId": "EffectPosterize", "settings": {"levels": 6, "intensity": 1}}])");
+    }
 };
 
 /// `value` converted to the integer type I, the nearest value it holds; NaN gives 0.
@@ -225,6 +238,18 @@ I Saturated(double value) {
     }
     return static_cast<I>(value);
 }
+
+/// A type whose every number has one range, such as a point, says so as `kRange`.
+template <class T>
+concept HasOwnRange = requires {
+    { ValueTraits<T>::kRange } -> std::convertible_to<Range>;
+};
+
+/// A type of many parts shows its shape with `Example()`, a value that reads.
+template <class T>
+concept HasExample = requires {
+    { ValueTraits<T>::Example() } -> std::convertible_to<Json>;
+};
 
 template <class T>
 struct IsNumberList : std::false_type {};
@@ -246,7 +271,15 @@ struct Field {
     Json Write(const S& settings) const { return ValueTraits<T>::Write(settings.*member); }
 
     void Read(S& settings, const Json& json) const {
-        const std::optional<T> value = ValueTraits<T>::Read(json);
+        std::optional<T> value;
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            if (IsFlag() && json.is_boolean()) {
+                value = static_cast<T>(json.get<bool>() ? 1 : 0);
+            }
+        }
+        if (!value) {
+            value = ValueTraits<T>::Read(json);
+        }
         if (!value.has_value() || !WithinRange(*value)) {
             ThrowSettingsError(fmt::format("\"{}\" accepts {}, not {}", name, Accepts(), json.dump()));
         }
@@ -266,6 +299,15 @@ struct Field {
     }
 
     bool InRange(double value) const { return !range || (value >= range->min && value <= range->max); }
+
+    /// A whole number that is 0 or 1: an on/off flag, which JSON may also give as false or true.
+    bool IsFlag() const {
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            return range && range->min == 0 && range->max == 1;
+        } else {
+            return false;
+        }
+    }
 
     /// Sets the field, or every number of a list field, to `value` as C++ code may, with no range:
     /// integers and enumerations take it saturated to their type (NaN as 0). False, changing
@@ -295,6 +337,9 @@ struct Field {
     }
 
     std::string Accepts() const {
+        if (IsFlag()) {
+            return "on or off: 1 or true, 0 or false";
+        }
         if (range) {
             return fmt::format("{} from {} to {}", ValueTraits<T>::Accepts(), range->min, range->max);
         }

@@ -2,9 +2,17 @@
 // frames written and read by the test.
 #include <nlohmann/json.hpp>
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <png.h>
@@ -78,20 +86,36 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         EXPECT_NE(description.at("family"), "Other") << id;
         ASSERT_TRUE(description.at("fields").is_array()) << id;
         for (const auto& field : description["fields"]) {
-            EXPECT_EQ(field.size(), 7U) << id << ": " << field.dump();
+            EXPECT_EQ(field.size(), 10U) << id << ": " << field.dump();
             EXPECT_TRUE(field.at("name").is_string()) << id;
             EXPECT_FALSE(field.at("type").get<std::string>().empty()) << id << ": " << field.dump();
             EXPECT_TRUE(field.contains("default")) << id;
             EXPECT_TRUE(field.at("min").is_null() || field["min"].is_number()) << id;
             EXPECT_TRUE(field.at("max").is_null() || field["max"].is_number()) << id;
             EXPECT_TRUE(field.at("values").is_array()) << id;
+            EXPECT_EQ(field.at("numbers").size(), field["values"].size()) << id;
             EXPECT_FALSE(field.at("help").get<std::string>().empty()) << id;
+            EXPECT_FALSE(field.at("accepts").get<std::string>().empty()) << id;
+            // Whole-number fields have whole bounds.
+            if (field["type"] == "int" || field["type"] == "int list") {
+                EXPECT_TRUE(field["min"].is_null() || field["min"].is_number_integer()) << id << ": " << field.dump();
+                EXPECT_TRUE(field["max"].is_null() || field["max"].is_number_integer()) << id << ": " << field.dump();
+            }
+            // Every value of many parts shows its shape and an example, as text too.
+            const bool many = field["type"] == "boxes" || field["type"] == "masks" || field["type"] == "curves" ||
+                              field["type"] == "table" || field["type"] == "point" || field["type"] == "frame" ||
+                              field["type"] == "settings" || field["type"] == "settings list";
+            EXPECT_EQ(!field.at("example").is_null(), many) << id << ": " << field.dump();
         }
         const HostResult text = Run({{"describe", id}});
         EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
         EXPECT_TRUE(text.out.starts_with(id)) << text.out;
-        for (const auto& field : description["fields"]) {
+        // In the order of its keys as written, as the text gives it.
+        for (const auto& field : nlohmann::ordered_json::parse(result.out)["fields"]) {
             EXPECT_NE(text.out.find(field["name"].get<std::string>()), std::string::npos) << text.out;
+            if (!field["example"].is_null()) {
+                EXPECT_NE(text.out.find("such as " + field["example"].dump()), std::string::npos) << text.out;
+            }
         }
     }
 
@@ -103,6 +127,37 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
     EXPECT_EQ(intensity["min"], 0.0);
     EXPECT_EQ(intensity["max"], 1.0);
     EXPECT_EQ(intensity["values"], Json::array());
+
+    auto fieldOf = [&](const std::string& id, const std::string& name) {
+        const Json description = Json::parse(Run({{"describe", id, "--json"}}).out);
+        for (const auto& field : description["fields"]) {
+            if (field["name"] == name) {
+                return field;
+            }
+        }
+        ADD_FAILURE() << id << " has no " << name;
+        return Json();
+    };
+    // A flag held as a whole number; a list of whole numbers; a point's own range; an enumeration.
+    const Json smooth = fieldOf("EffectVignetteFilter", "smoothFalloff");
+    EXPECT_EQ(smooth["type"], "int");
+    EXPECT_EQ(smooth["min"].dump() + " " + smooth["max"].dump(), "0 1");
+    EXPECT_NE(Run({{"describe", "EffectVignetteFilter"}}).out.find("smoothFalloff  int = 1  on or off"),
+              std::string::npos);
+    const Json midtones = fieldOf("EffectGIMPBalanceChroma", "midtones");
+    EXPECT_EQ(midtones["type"], "int list");
+    EXPECT_EQ(midtones["accepts"], "a list of 3 whole numbers from -100 to 100");
+    const Json point = fieldOf("TransitionRipple", "point");
+    EXPECT_EQ(point["min"], 0.0);
+    EXPECT_EQ(point["max"], 1.0);
+    const Json crops = fieldOf("EffectCrop", "cropX");
+    EXPECT_EQ(crops["max"].dump(), "65535");
+}
+
+TEST_F(CliTest, VersionIsGivenWithoutASubcommand) {
+    const HostResult result = Run({{"--version"}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(std::regex_match(result.out, std::regex("kelpin-host [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << result.out;
 }
 
 TEST_F(CliTest, RenderInvertsAPngUprightKeepingAlphaOrItsAbsence) {
@@ -118,6 +173,21 @@ TEST_F(CliTest, RenderInvertsAPngUprightKeepingAlphaOrItsAbsence) {
         EXPECT_EQ(outputAlpha, alpha);
         EXPECT_TRUE(PixelsNear(output, Inverted(input), 0));
     }
+}
+
+TEST_F(CliTest, FlagsHeldAsWholeNumbersTakeTrueAndFalse) {
+    WritePng(folder_ / "in.png", Opaque(Pattern(16, 9)), true);
+    auto render = [&](const std::string& value) {
+        const HostResult result = Run({{"render", "EffectVignetteFilter", "-i", "in.png", "-o", "out.png", "-s",
+                                        R"({"smoothFalloff": )" + value + "}"}});
+        EXPECT_EQ(result.exitCode, 0) << value << ": " << result.err;
+        return ReadPng(folder_ / "out.png");
+    };
+    const Image on = render("true");
+    const Image off = render("false");
+    EXPECT_TRUE(PixelsNear(on, render("1"), 0));
+    EXPECT_TRUE(PixelsNear(off, render("0"), 0));
+    EXPECT_FALSE(PixelsNear(on, off, 0));
 }
 
 TEST_F(CliTest, ReadsPngsOfEveryKindAsEightBitRgbOrRgba) {
@@ -213,6 +283,101 @@ TEST_F(CliTest, RawFramesPipeThroughCompleteAndInOrder) {
         ASSERT_EQ(result.out.size(), stream.size());
         for (int i = 0; i < kFrames; ++i) {
             EXPECT_TRUE(PixelsNear(FrameOf(result.out, i, kWidth, kHeight), Inverted(frames[i]), 0)) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(CliTest, RawInputWithoutFramesRendersToItsEndAtTheGivenProgress) {
+    constexpr int kWidth = 4;
+    constexpr int kHeight = 3;
+    constexpr int kFrames = 9;  // more than are kept in flight or read ahead
+    std::vector<Image> a;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        a.push_back(Opaque(Pattern(kWidth, kHeight, i + 1)));
+        stream += Bytes(a.back());
+    }
+    const Image b = Opaque(Pattern(kWidth, kHeight, 9));
+    WritePng(folder_ / "b.png", b, true);
+    const std::string size = fmt::format("{}x{}", kWidth, kHeight);
+
+    // Every frame of the stream, each at --progress, as a single frame would be.
+    const HostResult mixed = Run(
+        {{"render", "TransitionCrossfade", "-i", "-", "-i", "b.png", "-o", "-", "--size", size, "--progress", "0.25"},
+         stream});
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+    EXPECT_EQ(mixed.err, "");
+    ASSERT_EQ(mixed.out.size(), stream.size());
+    for (int i = 0; i < kFrames; ++i) {
+        Image expected = a[i];
+        for (std::size_t c = 0; c < expected.rgba.size(); ++c) {
+            expected.rgba[c] = ToByte((a[i].rgba[c] * 0.75 + b.rgba[c] * 0.25) / 255.0);
+        }
+        EXPECT_TRUE(PixelsNear(FrameOf(mixed.out, i, kWidth, kHeight), expected, 1)) << "frame " << i;
+    }
+
+    // An effect that changes the size says the output's, which raw frames do not carry.
+    const HostResult cropped = Run({{"render", "EffectCrop", "-i", "-", "-o", "-", "--size", size, "-s",
+                                     R"({"cropX": 1, "cropY": 1, "width": 2, "height": 1})"},
+                                    stream});
+    ASSERT_EQ(cropped.exitCode, 0) << cropped.err;
+    EXPECT_EQ(cropped.out.size(), kFrames * 2 * 4U);
+    EXPECT_EQ(cropped.err, "kelpin-host: The output frames are 2x1 (the input's are 4x3)\n");
+}
+
+TEST_F(CliTest, AClosedOutputPipeEndsTheRenderQuietly) {
+    // More than the pipes hold, so that the host is still writing when its reader goes.
+    constexpr int kSide = 64;
+    std::string stream;
+    for (int i = 0; i < 200; ++i) {
+        stream += Bytes(Pattern(kSide, kSide, i));
+    }
+    HostRun run{{"render", "EffectInvert", "-i", "-", "-o", "-", "--size", fmt::format("{}x{}", kSide, kSide),
+                 "--frames", "200"},
+                stream};
+    run.outputWanted = 1000;
+    const HostResult result = Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Bytes(Inverted(Pattern(kSide, kSide, 0))).substr(0, 1000));
+}
+
+TEST_F(CliTest, AnInterruptEndsALongFrameAtOnceAndWritesNothing) {
+    // Minutes of work in one frame; the interrupt comes while it renders.
+    WritePng(folder_ / "big.png", Pattern(1920, 1080), true);
+    const std::string settings = R"({"searchSize": 21, "patchSize": 9})";
+    const std::string previous = "an earlier output";
+    for (const auto& [signal, status, existing] : {std::tuple{SIGINT, 130, false}, std::tuple{SIGTERM, 143, true}}) {
+        SCOPED_TRACE(strsignal(signal));
+        if (existing) {
+            WriteFile(folder_ / "out.rgba", previous);
+        }
+        const auto before = folder_.Names();
+        std::chrono::steady_clock::time_point sent;
+        HostRun run{{"render", "EffectDenoiseNLM", "-i", "big.png", "-o", "out.rgba", "-s", settings}};
+        run.whileRunning = [&](pid_t pid) {
+            // The raw output's temporary file is made just before the first frame is submitted.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto pending = [&] {
+                const auto names = folder_.Names();
+                return std::any_of(names.begin(), names.end(),
+                                   [](const auto& name) { return name.ends_with(".part"); });
+            };
+            while (!pending() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sent = std::chrono::steady_clock::now();
+            kill(pid, signal);
+        };
+        const HostResult result = Run(run);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(result.exitCode, status) << result.err;
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_EQ(result.err, "kelpin-host: Interrupted\n");
+        EXPECT_EQ(folder_.Names(), before) << "files appeared or went";
+        if (existing) {
+            EXPECT_EQ(ReadFile(folder_ / "out.rgba"), previous);
         }
     }
 }
@@ -360,6 +525,38 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
     }
 }
 
+TEST_F(CliTest, ShaderFormatCompileErrorsGiveTheLinesOfTheUsersText) {
+    const std::string config = R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"},
+                                              {"NAME": "level", "TYPE": "float", "DEFAULT": 0.5}]})";
+    const std::string fine = "void main() {\n    gl_FragColor = IMG_THIS_PIXEL(inputImage) * level;\n}\n";
+    struct Case {
+        const char* name;
+        std::string fragment;
+        std::string vertex;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {"fragment, line 5",
+         "void main() {\n    vec4 color = IMG_THIS_PIXEL(inputImage);\n    float a = level;\n\n"
+         "    gl_FragColor = color * undeclared;\n}\n",
+         "", "0:5("},
+        {"fragment, line 1", "float first = undeclared;\n" + fine, "", "0:1("},
+        {"vertex, line 2", fine, "void main() {\n    undeclared = 1.0;\n    isf_vertShaderInit();\n}\n", "0:2("},
+    };
+    for (const auto& shader : cases) {
+        SCOPED_TRACE(shader.name);
+        WritePng(folder_ / "a.png", Pattern(3, 2), true);
+        const Json settings{{"config", config}, {"pixelShader", shader.fragment}, {"vertexShader", shader.vertex}};
+        WriteFile(folder_ / "isf.json", settings.dump());
+        // --verbose shows the driver's log, whose lines name source 0 and the line.
+        const HostResult result =
+            Run({{"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s", "isf.json", "--verbose"}});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(shader.line), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("undeclared"), std::string::npos) << result.err;
+    }
+}
+
 /// A run that must fail with one line naming its cause, leaving `output` as it was.
 struct FailureCase {
     const char* name;
@@ -394,6 +591,20 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
          {},
          1,
          "NoSuchEffect",
+         "out.png"},
+        {"misspelt effect",
+         {"render", "effectinvert", "-i", "a.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "No effect \"effectinvert\" is registered; did you mean EffectInvert?",
+         "out.png"},
+        {"effect short of its last word",
+         {"render", "EffectVignete", "-i", "a.png", "-o", "out.png"},
+         "",
+         {},
+         1,
+         "did you mean EffectVignetteFilter?",
          "out.png"},
         {"malformed JSON", with(invert, {"-s", "{\"intensity\": "}), "", {}, 1, "JSON", "out.png"},
         {"malformed JSON file", with(invert, {"-s", "broken.json"}), "", {}, 1, "broken.json", "out.png"},
@@ -465,6 +676,28 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
          2,
          "two inputs",
          "out.png"},
+        {"wrong usage: progress not a number",
+         with(invert, {"--progress", "nan"}),
+         "",
+         {},
+         2,
+         "kelpin-host: --progress: nan is not a number from 0 to 1\n",
+         "out.png"},
+        {"wrong usage: duration not a number", with(invert, {"--duration", "nan"}), "", {}, 2, "nan", "out.png"},
+        {"wrong usage: duration of nothing",
+         with(invert, {"--duration", "0"}),
+         "",
+         {},
+         2,
+         "kelpin-host: --duration: 0 is not a number above 0, up to 1000000000\n",
+         "out.png"},
+        {"wrong usage: frame rate not a number",
+         with(invert, {"--frames", "2", "--fps", "nan"}),
+         "",
+         {},
+         2,
+         "--fps: nan",
+         "out-0000.png"},
         {"wrong usage: unknown output type",
          {"render", "EffectInvert", "-i", "a.png", "-o", "out.jpg"},
          "",

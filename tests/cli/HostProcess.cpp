@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -56,19 +58,44 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
     const auto errPath = folder / ".host-stderr";
     int inputPipe[2];
     Check(pipe2(inputPipe, O_CLOEXEC) == 0, "pipe");
+    int outputPipe[2] = {-1, -1};
+    if (run.outputWanted) {
+        Check(pipe2(outputPipe, O_CLOEXEC) == 0, "pipe");
+    }
+    // A child that stops reading its input must not end the test with SIGPIPE; the child itself
+    // starts with the signal as a program normally does.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (run.outputWanted) {
+        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(inputPipe[0]);
+    if (run.outputWanted) {
+        close(outputPipe[1]);
+    }
     if (spawned != 0) {
         close(inputPipe[1]);
+        if (run.outputWanted) {
+            close(outputPipe[0]);
+        }
         throw std::runtime_error("Cannot start " + program + ": " + std::strerror(spawned));
     }
 
@@ -83,13 +110,34 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
         }
         close(inputPipe[1]);
     });
+    std::string piped;
+    std::thread reader;
+    if (run.outputWanted) {
+        reader = std::thread([&] {
+            std::vector<char> buffer(*run.outputWanted);
+            while (piped.size() < *run.outputWanted) {
+                const ssize_t got = read(outputPipe[0], buffer.data(), *run.outputWanted - piped.size());
+                if (got <= 0) {
+                    break;
+                }
+                piped.append(buffer.data(), static_cast<std::size_t>(got));
+            }
+            close(outputPipe[0]);
+        });
+    }
+    if (run.whileRunning) {
+        run.whileRunning(pid);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     feeder.join();
+    if (reader.joinable()) {
+        reader.join();
+    }
 
     HostResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
+    result.out = run.outputWanted ? piped : ReadFile(outPath);
     result.err = ReadFile(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);

@@ -2,7 +2,12 @@
 // Runs build/bin/kelpin-host as a child process in a folder of its own, and reads and writes the
 // PNG files it works on with libpng's own simple interface, apart from the host's codec.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,10 @@ struct HostRun {
     std::string input;
     /// Extra NAME=VALUE entries for the environment.
     std::vector<std::string> environment;
+    /// Reads only this many bytes of the standard output, through a pipe, then closes it.
+    std::optional<std::size_t> outputWanted;
+    /// Called with the child's id while it runs, before it is waited for.
+    std::function<void(pid_t)> whileRunning;
 };
 
 /// Runs kelpin-host with `run` in `folder` and waits for it.

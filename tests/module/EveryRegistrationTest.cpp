@@ -303,6 +303,15 @@ TEST_P(EveryRegistration, SettingsSurviveAPropertyTree) {
         ExpectRoundTrip(id, *example, "example");
     }
     for (const auto& field : defaults->Describe()) {
+        // The example that describe and the reference show must read, and come back the same.
+        if (!field.example.is_null()) {
+            auto settings = defaults->Clone();
+            Core::Property property;
+            property.AsJson() = Core::Property::Json{{field.name, field.example}};
+            settings->Deserialize(property);
+            EXPECT_EQ(settings->Serialize().AsJson().at(field.name), field.example) << id << ": " << field.name;
+            ExpectRoundTrip(id, *settings, field.name + " = its example");
+        }
         for (const auto& end : FieldEnds(field)) {
             auto settings = defaults->Clone();
             Core::Property property;

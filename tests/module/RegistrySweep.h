@@ -175,7 +175,8 @@ inline std::vector<Core::Property::Json> FieldEnds(const Proc::FieldDescription&
     if (!field.min || !field.max) {
         return {};
     }
-    if (field.type == "list") {
+    // Lists and points: every number at the end.
+    if (field.defaultValue.AsJson().is_array()) {
         const std::size_t size = field.defaultValue.AsJson().size();
         return {Json(std::vector<double>(size, *field.min)), Json(std::vector<double>(size, *field.max))};
     }

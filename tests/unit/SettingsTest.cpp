@@ -33,6 +33,8 @@ struct SettingsTestEverything : SettingsOf<SettingsTestEverything> {
     std::string label = "plain";
     std::array<float, 2> offset{0, 0};
     std::array<bool, 2> flags{true, false};
+    std::array<int32_t, 3> shifts{0, 0, 0};
+    int32_t smooth = 0;
 
     static auto Fields() {
         using S = SettingsTestEverything;
@@ -44,7 +46,9 @@ struct SettingsTestEverything : SettingsOf<SettingsTestEverything> {
                           Field{"tint", &S::tint, "a colour"},
                           Field{"label", &S::label, "a name"},
                           Field{"offset", &S::offset, {-1, 1}, "where"},
-                          Field{"flags", &S::flags, "which of two"}};
+                          Field{"flags", &S::flags, "which of two"},
+                          Field{"shifts", &S::shifts, {-100, 100}, "how far each"},
+                          Field{"smooth", &S::smooth, {0, 1}, "an on/off flag held as a whole number"}};
     }
 };
 
@@ -64,7 +68,7 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
     const std::array cases{
         Case{R"({"amount": 0.25, "size": 3})",
              "TestEverything has no setting \"size\"; it has count, amount, code, enabled, mode, tint, label, offset, "
-             "flags"},
+             "flags, shifts, smooth"},
         Case{R"({"amount": 0.25, "count": "three"})", R"("count" accepts a whole number from 0 to 10, not "three")"},
         Case{R"({"amount": 0.25, "count": 2.5})", "\"count\" accepts a whole number from 0 to 10, not 2.5"},
         Case{R"({"amount": 0.25, "count": 11})", "\"count\" accepts a whole number from 0 to 10, not 11"},
@@ -85,6 +89,12 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
         Case{R"({"amount": 0.25, "offset": [0.5, 2]})",
              "\"offset\" accepts a list of 2 numbers from -1 to 1, not [0.5,2]"},
         Case{R"({"amount": 0.25, "flags": [1, 0]})", "\"flags\" accepts a list of 2 values true or false, not [1,0]"},
+        Case{R"({"amount": 0.25, "shifts": [10.5, 0, 0]})",
+             "\"shifts\" accepts a list of 3 whole numbers from -100 to 100, not [10.5,0,0]"},
+        Case{R"({"amount": 0.25, "smooth": 2})", "\"smooth\" accepts on or off: 1 or true, 0 or false, not 2"},
+        Case{R"({"amount": 0.25, "smooth": "on"})", R"("smooth" accepts on or off: 1 or true, 0 or false, not "on")"},
+        // Only a flag takes true and false in place of a number.
+        Case{R"({"amount": 0.25, "count": true})", "\"count\" accepts a whole number from 0 to 10, not true"},
         Case{R"([1, 2])", "TestEverything settings must be an object of keys and values"},
     };
     const SettingsTestEverything original;
@@ -125,6 +135,12 @@ TEST(Settings, ReadingTakesOnlyTheKeysGivenAndAcceptsTheEndsOfRanges) {
     EXPECT_EQ(settings.flags, (std::array<bool, 2>{false, false}));
     EXPECT_EQ(settings.label, "plain");
     EXPECT_EQ(settings.code, 1U);
+    for (const auto& [json, smooth] : {std::pair{R"({"smooth": true})", 1}, std::pair{R"({"smooth": 1})", 1},
+                                       std::pair{R"({"smooth": false})", 0}}) {
+        SettingsTestEverything flagged;
+        flagged.smooth = 1 - smooth;
+        EXPECT_EQ(Read(json, flagged).smooth, smooth) << json;
+    }
     // Null is no change at all.
     EXPECT_TRUE(Read("null").IsEqualTo(SettingsTestEverything{}));
 }

@@ -59,6 +59,7 @@ struct ValueTraits<CurveMap> {
         return "an object from \"rgb\", \"red\", \"green\" or \"blue\" to {\"domain\": [low, high], \"values\": "
                "[one or more numbers]} with low below high";
     }
+    static Json Example() { return Json::parse(R"({"rgb": {"domain": [0, 1], "values": [0, 0.625, 1]}})"); }
 };
 
 /// The largest table per axis that is accepted from a file.
@@ -72,6 +73,10 @@ struct ValueTraits<LUTTablePtr> {
     static std::string Accepts() {
         return "null or {\"size\": n, \"entries\": [[r, g, b], ...]} with n from 2 to 129 and n x n x n entries, red "
                "fastest";
+    }
+    static Json Example() {
+        return Json::parse(R"({"size": 2, "entries": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0],
+                                                      [0, 0, 1], [1, 0, 1], [0, 1, 1], [1, 1, 1]]})");
     }
 };
 

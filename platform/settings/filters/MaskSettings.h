@@ -69,6 +69,10 @@ struct ValueTraits<std::vector<MaskTrack>> {
                "or \"pixelate\", \"opacity\": 0 to 1, \"withFrame\": true or false, \"width\": 0 to 1, \"keys\": "
                "[one or more {\"at\": 0 to 1, \"rect\": [left, top, right, bottom]}, \"at\" rising]}";
     }
+    static Json Example() {
+        return Json::parse(R"([{"shape": "ellipse", "method": "blur", "opacity": 1, "withFrame": false, "width": 0.0625,
+                                "keys": [{"at": 0, "rect": [0.125, 0.125, 0.375, 0.5]}, {"at": 1, "rect": [0.5, 0.375, 0.875, 0.875]}]}])");
+    }
 };
 
 /// Hides or highlights rectangles and ellipses of the picture with a colour, a blur or pixels.

@@ -108,6 +108,10 @@ struct ValueTraits<TrackStream> {
         return "a list of boxes {\"start\", \"duration\" (microseconds), \"x\", \"y\", \"width\", \"height\" (shares "
                "of the frame, -1 to 2)}";
     }
+    static Json Example() {
+        return Json::parse(
+            R"([{"start": 0, "duration": 2000000, "x": 0.25, "y": 0.125, "width": 0.5, "height": 0.75}])");
+    }
 };
 
 /// Marks a tracked object: a green frame round its box, or an orange cross-hair with a ring.

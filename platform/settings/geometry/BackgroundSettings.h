@@ -39,6 +39,7 @@ struct ValueTraits<Conf::FrameInfo> {
         return "a list [width, height, aspect numerator, aspect denominator] of whole numbers, sides from 1 to "
                "16384, aspect terms from 1 to 65535";
     }
+    static Json Example() { return Json::array({1080, 1920, 1, 1}); }
 };
 
 /// Stretches a rectangle of the picture over the frame, blurs it, and lays the picture over it,
