@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "PictureReference.h"
 #include "TestHost.h"
@@ -138,6 +140,72 @@ TEST(GlitchTransition, RefusesAnUnknownTypeWhenItDraws) {
     } catch (const std::exception& error) {
         EXPECT_EQ(DescribeException(error), "Unknow glitch type: 4");
         EXPECT_EQ(RecordedFunction(error), "operator ()");
+    }
+}
+
+/// The tape roll's shake for the step k = floor(30 p): the shader's hash of the point (k, k) through
+/// the identity seed, worked in single precision as the GPU works it, over 25. One rounding of
+/// the hash's dot product moves its sine by thousands of steps of 1/25, so each order a driver
+/// may compile it in is given: plain, and fused into a multiply-add either way round.
+std::vector<double> TapeShakes(double progress) {
+    const float k = std::floor(static_cast<float>(progress) * 30.0F);
+    const float seed = 2 * k + 1;
+    const volatile float byX = seed * 12.9898F;
+    const volatile float byY = seed * 78.233F;
+    std::vector<double> shakes;
+    for (const float dot : {byX + byY, std::fma(seed, 78.233F, byX), std::fma(seed, 12.9898F, byY)}) {
+        const float hashed = std::sin(dot) * 43758.5453F;
+        shakes.push_back((hashed - std::floor(hashed)) / 25.0);
+    }
+    return shakes;
+}
+
+TEST(GlitchTransition, RollsTheTapeUpFromTheOutgoingPictureToTheIncomingOne) {
+    // Green runs along one wave over A's height and on into B's, so that the rolled picture is
+    // smooth across the seam and around the repeat, and any vertical offset changes it.
+    constexpr int kWidth = 24;
+    constexpr int kHeight = 64;
+    const auto wave = [](double w) { return 0.5 + 0.45 * std::sin(3 * std::numbers::pi * w); };
+    const Image a = Shade(kWidth, kHeight, [&](int, int, double u, double v) {
+        return Rgba{0.2 + 0.6 * u, wave(v), 0.9 - 0.5 * v, 0.7 + 0.3 * u};
+    });
+    const Image b = Shade(kWidth, kHeight, [&](int, int, double u, double v) {
+        return Rgba{0.9 - 0.7 * u, wave(v + 1), 0.3 + 0.4 * u * v, 1 - 0.3 * u};
+    });
+    // Below 0.4 the outgoing picture, above 0.6 the incoming one, between them rolling up; within
+    // 0.2 of the middle in green alone. The worn tape on top is the tape effect itself at clock 0.
+    for (const double p : {0.25, 0.41, 0.5, 0.58, 0.65}) {
+        const Image output = RenderTwoInput("TransitionGlitch", R"({"type": "tapeRoll"})", a, b, p);
+        const float intensity = std::pow(static_cast<float>(1 - 2 * std::abs(p - 0.5)), 4.0F);
+        auto tape = MakeEffect("EffectVHS", fmt::format(R"({{"intensity": {}, "drawBorder": false}})", intensity));
+        ::testing::AssertionResult matched = ::testing::AssertionFailure();
+        for (const double shake : TapeShakes(p)) {
+            const Image rolled = Shade(kWidth, kHeight, [&](int, int, double u, double v) {
+                const double y = v + shake;
+                Rgba colour{};
+                if (p < 0.4) {
+                    colour = Sample(a, u, y, Wrap::Repeat);
+                } else if (p > 0.6) {
+                    colour = Sample(b, u, y, Wrap::Repeat);
+                } else {
+                    const double roll = (p + 0.1 - 0.5) / 0.2;
+                    colour =
+                        y + roll > 1 ? Sample(b, u, y + roll - 1, Wrap::Repeat) : Sample(a, u, y + roll, Wrap::Repeat);
+                }
+                if (std::abs(p - 0.5) < 0.2) {
+                    colour = {colour[1], colour[1], colour[1], colour[3]};
+                }
+                return colour;
+            });
+            const ::testing::AssertionResult near = PixelsNear(output, RenderFrame(*tape, rolled));
+            if (near || shake == TapeShakes(p).front()) {
+                matched = near;
+            }
+            if (near) {
+                break;
+            }
+        }
+        EXPECT_TRUE(matched) << "at " << p;
     }
 }
 
