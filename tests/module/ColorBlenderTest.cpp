@@ -258,34 +258,6 @@ TEST(BlendModes, EveryModeFollowsItsFormulaOnOpaqueAndTranslucentPixels) {
     }
 }
 
-TEST(BlendModes, OverAColourUseTheSameFormulas) {
-    const auto [bottom, top] = ModeFixture();
-    const Proc::Color color{51, 102, 153, 204};
-    Image colorBottom = bottom;
-    for (int y = 0; y < bottom.height; ++y) {
-        for (int x = 0; x < bottom.width; ++x) {
-            Put(colorBottom, x, y, std::array<uint8_t, 4>{color.r, color.g, color.b, color.a});
-        }
-    }
-    // Every one-input program; hard mix and darker colour are left to their own cases.
-    for (int value = 0; value < kModeCount; ++value) {
-        const auto mode = static_cast<Mode>(value);
-        if (mode == Mode::HardMix || mode == Mode::DarkerColor) {
-            continue;
-        }
-        Settings settings;
-        settings.blendMode = mode;
-        settings.colorMode = true;
-        settings.color = color;
-        auto blender = MakeBlender();
-        blender->SetSettings(settings);
-        const auto output = blender->ProcessData({ToFrame(top)});
-        EXPECT_TRUE(PixelsNear(Download(dynamic_cast<Proc::IDataVideo*>(output.get())),
-                               ExpectedBlend(mode, colorBottom, top, 1.0)))
-            << ModeName(mode);
-    }
-}
-
 /// The top blended over one solid colour, through the one-input program.
 Image BlendOverColour(Mode mode, const Proc::Color& color, const Image& top) {
     Settings settings;
@@ -295,6 +267,23 @@ Image BlendOverColour(Mode mode, const Proc::Color& color, const Image& top) {
     auto blender = MakeBlender();
     blender->SetSettings(settings);
     return Download(dynamic_cast<Proc::IDataVideo*>(blender->ProcessData({ToFrame(top)}).get()));
+}
+
+TEST(BlendModes, OverAColourUseTheSameFormulas) {
+    const auto [bottom, top] = ModeFixture();
+    const Proc::Color color{51, 102, 153, 204};
+    Image colorBottom = bottom;
+    for (int y = 0; y < bottom.height; ++y) {
+        for (int x = 0; x < bottom.width; ++x) {
+            Put(colorBottom, x, y, std::array<uint8_t, 4>{color.r, color.g, color.b, color.a});
+        }
+    }
+    // Every one-input program.
+    for (int value = 0; value < kModeCount; ++value) {
+        const auto mode = static_cast<Mode>(value);
+        EXPECT_TRUE(PixelsNear(BlendOverColour(mode, color, top), ExpectedBlend(mode, colorBottom, top, 1.0)))
+            << ModeName(mode);
+    }
 }
 
 /// The pixels of `actual` that differ from `expected` in any channel.
