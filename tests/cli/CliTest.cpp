@@ -459,5 +459,53 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
     }
 }
 
+TEST_F(CliTest, HostileInputEndsInAResultOrOneLineSayingWhy) {
+    WritePng(folder_ / "a.png", Pattern(5, 3), true);
+    WritePng(folder_ / "b.png", Pattern(5, 3, 1), true);
+    const std::string transitionShader = R"glsl(varying vec2 TexCoord0;
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform float prg;
+void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, TexCoord0), prg); }
+)glsl";
+    WriteFile(folder_ / "long-comment.json",
+              Json{{"shader", transitionShader + "// " + std::string(30000, 'a') + "\n"}}.dump());
+    WriteFile(folder_ / "deep.json", R"({"intensity": )" + std::string(60000, '[') + std::string(60000, ']') + "}");
+    WriteFile(folder_ / "long-string.json", R"({"intensity": ")" + std::string(1 << 20, 'x') + R"("})");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {"a long comment after a template shader",
+         {"render", "TransitionTemplateQon", "-i", "a.png", "-i", "b.png", "-o", "out.png", "-s", "long-comment.json"},
+         0,
+         ""},
+        {"settings nested 60000 deep",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "deep.json"},
+         1,
+         "deep.json is not valid JSON: parse error at byte 78: lists and objects nest more than 64 levels deep"},
+        {"a refused string of a megabyte",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "long-string.json"},
+         1,
+         "\"intensity\" accepts a number from 0 to 1, not \"xxxxxxxxxx"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const HostResult result = Run({item.args});
+        EXPECT_EQ(result.exitCode, item.exitCode) << result.err;
+        EXPECT_NE(result.err.find(item.cause), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 300U) << result.err.substr(0, 300);
+        if (item.exitCode != 0) {
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 300);
+        }
+        EXPECT_EQ(std::filesystem::exists(folder_ / "out.png"), item.exitCode == 0);
+        std::filesystem::remove(folder_ / "out.png");
+    }
+}
+
 }  // namespace
 }  // namespace Kelpin::Test
