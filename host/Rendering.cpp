@@ -274,7 +274,7 @@ std::unique_ptr<InputSource> OpenInput(const std::string& path, const std::optio
         }
         return MakeRawSource(path, *size, colorSpace);
     }
-    Picture picture = ReadPng(path);
+    Picture picture = ReadPng(path, Ogl::OglManager::GetInstance().MaxTextureSize());
     CheckFrameSize(picture.width, picture.height, path);
     return MakePictureSource(path, std::move(picture), colorSpace);
 }

@@ -459,6 +459,33 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
     }
 }
 
+/// A PNG signature and header declaring `width` x `height` RGBA pixels, a few bytes of pixel data
+/// and the end: 69 bytes that decode to nothing.
+std::string ForgedPng(uint32_t width, uint32_t height) {
+    const auto crc = [](const std::string& bytes) {
+        uint32_t value = 0xFFFFFFFFU;
+        for (const char byte : bytes) {
+            value ^= static_cast<uint8_t>(byte);
+            for (int bit = 0; bit < 8; ++bit) {
+                value = (value >> 1) ^ ((value & 1U) != 0 ? 0xEDB88320U : 0U);
+            }
+        }
+        return ~value;
+    };
+    const auto big = [](uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return big(static_cast<uint32_t>(data.size())) + type + data + big(crc(type + data));
+    };
+    const std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    // A zlib stream of four zero bytes.
+    const std::string pixels{'\x78', '\x9c', '\x63', '\x60', '\x60', '\x60',
+                             '\x00', '\x00', '\x00', '\x04', '\x00', '\x01'};
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", "");
+}
+
 TEST_F(CliTest, HostileInputEndsInAResultOrOneLineSayingWhy) {
     WritePng(folder_ / "a.png", Pattern(5, 3), true);
     WritePng(folder_ / "b.png", Pattern(5, 3, 1), true);
@@ -472,6 +499,8 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
               Json{{"shader", transitionShader + "// " + std::string(30000, 'a') + "\n"}}.dump());
     WriteFile(folder_ / "deep.json", R"({"intensity": )" + std::string(60000, '[') + std::string(60000, ']') + "}");
     WriteFile(folder_ / "long-string.json", R"({"intensity": ")" + std::string(1 << 20, 'x') + R"("})");
+    WriteFile(folder_ / "forged.png", ForgedPng(32768, 32768));
+    ASSERT_EQ(ReadFile(folder_ / "forged.png").size(), 69U);
 
     struct Case {
         const char* name;
@@ -492,6 +521,14 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
          {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "long-string.json"},
          1,
          "\"intensity\" accepts a number from 0 to 1, not \"xxxxxxxxxx"},
+        {"a PNG header declaring 32768x32768 pixels",
+         {"render", "EffectInvert", "-i", "forged.png", "-o", "out.png"},
+         1,
+         "forged.png is 32768x32768 pixels, beyond the GL limit of"},
+        {"the same header as a picture in settings",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "forged.png"})"},
+         1,
+         "forged.png\" is 32768x32768 pixels, beyond the GL limit of"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
