@@ -160,6 +160,9 @@ bool Encode(Writer& writer, const Picture& picture, std::vector<png_bytep>& rows
 }  // namespace
 
 Picture ReadPng(const std::filesystem::path& path, int maxSide) {
+    if (std::error_code error; std::filesystem::is_directory(path, error)) {
+        throw std::runtime_error(fmt::format("{} is a folder, not a PNG file", path.string()));
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error(fmt::format("Cannot read {}: {}", path.string(), std::strerror(errno)));

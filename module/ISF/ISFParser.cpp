@@ -410,7 +410,7 @@ void ISFParser::AddUsedBuiltins() {
     GenerateTexts();
 }
 
-void ISFParser::ApplyUniforms(ShaderProgram& program) const {
+void ISFParser::ApplyUniforms(const ElementMap& elements, ShaderProgram& program) {
     for (const auto& [name, value] : elements) {
         const auto found = kAddUniformToShaderProgram.find(std::type_index(value.type()));
         if (found == kAddUniformToShaderProgram.end()) {

@@ -501,6 +501,8 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
     WriteFile(folder_ / "long-string.json", R"({"intensity": ")" + std::string(1 << 20, 'x') + R"("})");
     WriteFile(folder_ / "forged.png", ForgedPng(32768, 32768));
     ASSERT_EQ(ReadFile(folder_ / "forged.png").size(), 69U);
+    std::filesystem::create_directory(folder_ / "folder.png");
+    std::filesystem::create_directory(folder_ / "folder.rgba");
 
     struct Case {
         const char* name;
@@ -529,6 +531,34 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
          {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "forged.png"})"},
          1,
          "forged.png\" is 32768x32768 pixels, beyond the GL limit of"},
+        {"a folder given as a picture",
+         {"render", "EffectInvert", "-i", "folder.png", "-o", "out.png"},
+         1,
+         "folder.png is a folder, not a PNG file"},
+        {"a folder given as raw frames",
+         {"render", "EffectInvert", "-i", "folder.rgba", "-o", "out.png", "--size", "5x3"},
+         1,
+         "folder.rgba is a folder, not a file of raw frames"},
+        {"a shader that does not compile",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"shader": "void main() { gl_FragColor = undeclaredColour; }"})"},
+         1,
+         "the fragment shader does not compile: 0:"},
+        {"a description whose input has no default",
+         {"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"config": "{\"INPUTS\": [{\"NAME\": \"level\", \"TYPE\": \"float\"}]}", "pixelShader": "void main() {}"})"},
+         1,
+         "kelpin-host: Error parsing JSON: DEFAULT_KEY for element with name: level not found\n"},
+        {"a description without inputs",
+         {"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"config": "[1]", "pixelShader": "void main() {}"})"},
+         1,
+         "kelpin-host: Error parsing JSON: INPUT section not found!\n"},
+        {"a description that is not JSON",
+         {"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"config": "{\"INPUTS\": ", "pixelShader": "void main() {}"})"},
+         1,
+         "kelpin-host: Error parsing JSON: parse error at line 1, column 12: syntax error while parsing value"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
