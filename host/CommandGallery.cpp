@@ -15,6 +15,7 @@
 #include "Rendering.h"
 #include "SettingsSummaries.h"
 #include "foundation/Exception.h"
+#include "ogl/OglManager.h"
 
 namespace Kelpin::Host {
 namespace {
@@ -382,8 +383,10 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
         }
     }
     RequireGl();
-    Picture a = inputPaths.empty() ? DrawPictureA(kDefaultWidth, kDefaultHeight) : ReadPng(inputPaths[0]);
-    Picture b = inputPaths.size() < 2 ? DrawPictureB(a.width, a.height) : ReadPng(inputPaths[1]);
+    Picture a = inputPaths.empty() ? DrawPictureA(kDefaultWidth, kDefaultHeight)
+                                   : ReadPng(inputPaths[0], Ogl::OglManager::GetInstance().MaxTextureSize());
+    Picture b = inputPaths.size() < 2 ? DrawPictureB(a.width, a.height)
+                                      : ReadPng(inputPaths[1], Ogl::OglManager::GetInstance().MaxTextureSize());
     CheckFrameSize(a.width, a.height, inputPaths.empty() ? "A" : inputPaths[0]);
     if (a.width != b.width || a.height != b.height) {
         throw std::invalid_argument(fmt::format("The inputs differ in size: {} is {}x{}, {} is {}x{}", inputPaths[0],

@@ -159,7 +159,10 @@ bool Encode(Writer& writer, const Picture& picture, std::vector<png_bytep>& rows
 
 }  // namespace
 
-Picture ReadPng(const std::filesystem::path& path) {
+Picture ReadPng(const std::filesystem::path& path, int maxSide) {
+    if (std::error_code error; std::filesystem::is_directory(path, error)) {
+        throw std::runtime_error(fmt::format("{} is a folder, not a PNG file", path.string()));
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error(fmt::format("Cannot read {}: {}", path.string(), std::strerror(errno)));
@@ -171,6 +174,16 @@ Picture ReadPng(const std::filesystem::path& path) {
     constexpr std::size_t kSignatureSize = 8;
     if (data.size() < kSignatureSize || png_sig_cmp(data.data(), 0, kSignatureSize) != 0) {
         throw std::runtime_error(fmt::format("{} is not a PNG file", path.string()));
+    }
+    // The header comes first: its length and type, then the width and height, big-endian.
+    constexpr std::size_t kHeaderEnd = 24;
+    if (data.size() >= kHeaderEnd && std::memcmp(data.data() + 12, "IHDR", 4) == 0) {
+        const png_uint_32 width = png_get_uint_32(data.data() + 16);
+        const png_uint_32 height = png_get_uint_32(data.data() + 20);
+        if (width > static_cast<png_uint_32>(maxSide) || height > static_cast<png_uint_32>(maxSide)) {
+            throw std::invalid_argument(fmt::format("{} is {}x{} pixels, beyond the GL limit of {} a side",
+                                                    path.string(), width, height, maxSide));
+        }
     }
     Reader reader;
     reader.data = &data;

@@ -284,9 +284,12 @@ std::unique_ptr<InputSource> OpenInput(const std::string& path, const std::optio
         if (!size) {
             throw UsageError(fmt::format("Raw input {} needs --size WIDTHxHEIGHT", path));
         }
+        if (std::error_code error; std::filesystem::is_directory(path, error)) {
+            throw std::runtime_error(fmt::format("{} is a folder, not a file of raw frames", path));
+        }
         return MakeRawSource(path, *size, colorSpace);
     }
-    Picture picture = ReadPng(path);
+    Picture picture = ReadPng(path, Ogl::OglManager::GetInstance().MaxTextureSize());
     CheckFrameSize(picture.width, picture.height, path);
     return MakePictureSource(path, std::move(picture), colorSpace);
 }

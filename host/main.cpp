@@ -2,6 +2,7 @@
 // listed, rendered and looked at.
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include <glog/logging.h>
@@ -72,7 +73,9 @@ void Report(const std::exception& error, bool verbose) {
     if (const auto* boosted = dynamic_cast<const boost::exception*>(&error)) {
         if (const char* const* file = boost::get_error_info<boost::throw_file>(*boosted)) {
             const int* line = boost::get_error_info<boost::throw_line>(*boosted);
-            std::cerr << "thrown at " << *file << ':' << (line != nullptr ? *line : 0) << '\n';
+            // The source file by its name alone: where the program was built means nothing here.
+            std::cerr << "thrown at " << std::filesystem::path(*file).filename().string() << ':'
+                      << (line != nullptr ? *line : 0) << '\n';
         }
         if (const std::string* stack = boost::get_error_info<Kelpin::TagCallStack>(*boosted)) {
             std::cerr << *stack;

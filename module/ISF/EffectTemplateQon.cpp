@@ -12,6 +12,7 @@ EffectTemplateQon::EffectTemplateQon() {
 
 void EffectTemplateQon::SetSettings(const Proc::Settings& settings) {
     const auto& same = dynamic_cast<const Proc::SettingsEffectTemplateQon&>(settings);
+    ISF::CheckShaderLength(same.shader, "shader");
     const std::lock_guard lock(SettingsMutex());
     MutableSettings() = same;
     // Without a shader there is nothing to build, and a frame says so.
@@ -26,7 +27,10 @@ void EffectTemplateQon::Processing(FramePtr& dst, DataVideoPtr& src, double time
                                    const ShaderStorage& storage, OglCache* cache) {
     std::shared_ptr<const ShaderSources> sources;
     Proc::SettingsEffectTemplateQon settings;
-    {
+    if (InFrame()) {
+        sources = frameSources_;
+        settings = CopySettings();
+    } else {
         const std::lock_guard lock(SettingsMutex());
         sources = sources_;
         settings = MutableSettings();

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include <fmt/format.h>
-#include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/get_error_info.hpp>
 
 #include "framework/Errors.h"
 #include "helpers/ISFNames.h"
@@ -33,24 +33,46 @@ void Clear(const Frame& frame, const ShaderStorage& storage, const Proc::ColorF&
 
 constexpr Proc::ColorF kTransparent{0, 0, 0, 0};
 
+/// What a reader of the description needs of a failure: the reader's own message, or the JSON
+/// library's text with its position, without its bracketed code.
+std::string Reason(const std::exception& error) {
+    if (const auto* description = boost::get_error_info<TagDescription>(error)) {
+        return *description;
+    }
+    std::string text = error.what();
+    if (text.starts_with("[json.exception.")) {
+        if (const auto end = text.find("] "); end != std::string::npos) {
+            text.erase(0, end + 2);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 ISFBaseEffect::~ISFBaseEffect() = default;
 
-void ISFBaseEffect::Configure(const Proc::BaseSettingsISF& settings) {
+void CheckShaderLength(const std::string& text, const char* what) {
+    if (text.size() > ISFBaseEffect::kMaxShaderLength) {
+        THROW_KELPIN_EXCEPTION(fmt::format("The {} is {} bytes long; a shader may have at most {}", what, text.size(),
+                                           ISFBaseEffect::kMaxShaderLength));
+    }
+}
+
+std::shared_ptr<const ISFConfiguration> ISFBaseEffect::Configure(const Proc::BaseSettingsISF& settings) {
     const std::string& fragmentSource = settings.GetPixelShader();
     const std::string& vertexSource = settings.GetVertexShader();
-    // A description that cannot be read leaves the previous configuration rendering as it was.
-    auto parser = std::make_unique<ISFParser>(settings.GetConfig(), vertexSource, fragmentSource);
+    CheckShaderLength(fragmentSource, "fragment shader");
+    CheckShaderLength(vertexSource, "vertex shader");
+    ISFParser parser(settings.GetConfig(), vertexSource, fragmentSource);
     try {
-        parser->AddParamsFromISF();
-        parser->AddUsedBuiltins();
+        parser.AddParamsFromISF();
+        parser.AddUsedBuiltins();
     } catch (const std::exception& error) {
-        THROW_KELPIN_EXCEPTION("Error parsing JSON: " + boost::diagnostic_information(error));
+        THROW_KELPIN_EXCEPTION("Error parsing JSON: " + Reason(error));
     }
-    parser_ = std::move(parser);
-    std::string fragment = parser_->GetFragmentText();
-    std::string vertex = parser_->GetVertexText();
+    std::string fragment = parser.GetFragmentText();
+    std::string vertex = parser.GetVertexText();
     uint64_t hash = HashText(fragment);
     if (vertex.empty()) {
         vertex = kDefaultVertexShader;
@@ -58,46 +80,52 @@ void ISFBaseEffect::Configure(const Proc::BaseSettingsISF& settings) {
         // Programs of one fragment text and different vertex texts must not share a name.
         hash = HashText(vertex, HashText(std::string(1, '\0'), hash));
     }
-    sources_ = std::make_unique<ShaderSources>(
-        ShaderSources{"EffectISF_" + std::to_string(hash), vertex, [fragment] { return fragment; }, "ISFBaseEffect"});
-    uniforms_ = parser_->elements;
-    passes_ = ISFParser::GetPasses(uniforms_);
-    images_ = ISFParser::GetImages(uniforms_);
-    errorColor_ = settings.GetErrorColor();
-    imageFrames_.clear();
-    for (std::size_t i = 0; i < images_.size(); ++i) {
-        imageFrames_.push_back(Frame::Create());
-    }
-    workFrame_ = Frame::Create();
-    firstFrame_ = true;
-    lastTime_ = 0;
-    frameIndex_ = 0;
-    configuration_ = ++configurations;
+    auto configuration = std::make_shared<ISFConfiguration>();
+    configuration->sources =
+        ShaderSources{"EffectISF_" + std::to_string(hash), vertex, [fragment] { return fragment; }, "ISFBaseEffect"};
+    configuration->uniforms = parser.elements;
+    configuration->passes = ISFParser::GetPasses(configuration->uniforms);
+    configuration->images = ISFParser::GetImages(configuration->uniforms);
+    configuration->errorColor = settings.GetErrorColor();
+    configuration->serial = ++configurations;
+    return configuration;
 }
 
-void ISFBaseEffect::Processing(FramePtr& dst, std::vector<FramePtr>& inputs, double time, double progress,
-                               const ShaderStorage& storage, OglCache* cache) {
-    if (!sources_) {
-        THROW_KELPIN_EXCEPTION("Shader is not set");
-    }
+void ISFBaseEffect::Processing(const ISFConfiguration& configuration, FramePtr& dst, std::vector<FramePtr>& inputs,
+                               double time, double progress, const ShaderStorage& storage, OglCache* cache,
+                               const std::string& progressInput) {
     auto& targets = GetCache<ISFOGLCache>(cache);
-    if (!images_.empty() && inputs.size() != images_.size()) {
-        FillErrorColor(dst, storage);
+    if (rendered_ != configuration.serial) {
+        rendered_ = configuration.serial;
+        uniforms_ = configuration.uniforms;
+        imageFrames_.clear();
+        for (std::size_t i = 0; i < configuration.images.size(); ++i) {
+            imageFrames_.push_back(Frame::Create());
+        }
+        workFrame_ = Frame::Create();
+        firstFrame_ = true;
+        lastTime_ = 0;
+        frameIndex_ = 0;
+    }
+    const auto& passes = configuration.passes;
+    const auto& images = configuration.images;
+    if (!images.empty() && inputs.size() != images.size()) {
+        Clear(*dst, storage, configuration.errorColor);
         return;
     }
     const Conf::FrameInfo& output = dst->GetFrameInfo();
-    if (!targets.MadeFor(configuration_, dst->GetPixelFormat(), output)) {
+    if (!targets.MadeFor(configuration.serial, dst->GetPixelFormat(), output)) {
         // Targets follow the configuration and the output; new ones start cleared.
-        targets.Reset(configuration_, dst->GetPixelFormat(), output);
+        targets.Reset(configuration.serial, dst->GetPixelFormat(), output);
         GLint units = 0;
         glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-        if (images_.size() + passes_.size() > static_cast<std::size_t>(units)) {
+        if (images.size() + passes.size() > static_cast<std::size_t>(units)) {
             THROW_KELPIN_EXCEPTION(
                 fmt::format("The shader reads {} images and {} pass targets, more than the {} "
                             "texture units there are",
-                            images_.size(), passes_.size(), units));
+                            images.size(), passes.size(), units));
         }
-        for (const auto& [name, pass] : passes_) {
+        for (const auto& [name, pass] : passes) {
             targets.AddItem(name, pass, dst->GetColorSpace(), dst->GetPixelFormat(), output, storage);
         }
         for (int i = 0; i < targets.GetItemCount(); ++i) {
@@ -123,13 +151,16 @@ void ISFBaseEffect::Processing(FramePtr& dst, std::vector<FramePtr>& inputs, dou
         inputs[j]->Draw(storage.FrameQuad(), storage);
     }
     SetBuiltinUniforms(dst, time, progress);
+    if (!progressInput.empty()) {
+        Set(progressInput, static_cast<float>(progress));
+    }
 
-    const int passCount = std::max<int>(static_cast<int>(passes_.size()), 1);
+    const int passCount = std::max<int>(static_cast<int>(passes.size()), 1);
     for (int i = 0; i < passCount; ++i) {
         if (uniforms_.contains(Names::PASSINDEX)) {
             uniforms_[Names::PASSINDEX] = i;
         }
-        RenderPass(storage, targets);
+        RenderPass(configuration, storage, targets);
         if (const ISFOGLCacheItem* item = targets.GetItem(i)) {
             storage.FBO().Attach(*item->GetTargetTexture());
             workFrame_->Draw(storage.Quad(), storage);
@@ -147,25 +178,26 @@ void ISFBaseEffect::Processing(FramePtr& dst, std::vector<FramePtr>& inputs, dou
     ++frameIndex_;
 }
 
-void ISFBaseEffect::RenderPass(const ShaderStorage& storage, const ISFOGLCache& cache) {
-    ShaderProgram& program = storage.MakeShader(*sources_);
+void ISFBaseEffect::RenderPass(const ISFConfiguration& configuration, const ShaderStorage& storage,
+                               const ISFOGLCache& cache) {
+    ShaderProgram& program = storage.MakeShader(configuration.sources);
     storage.FBO().Attach(workFrame_->GetFirstTexture());
     program.Use();
-    for (std::size_t j = 0; j < images_.size(); ++j) {
-        program.Uniform(images_[j].first, static_cast<int>(j));
+    const auto& images = configuration.images;
+    for (std::size_t j = 0; j < images.size(); ++j) {
+        program.Uniform(images[j].first, static_cast<int>(j));
         if (j < imageFrames_.size() && imageFrames_[j]->IsAllocated()) {
             imageFrames_[j]->GetFirstTexture().Use(static_cast<int>(j));
         }
     }
-    parser_->elements = uniforms_;
-    parser_->ApplyUniforms(program);
+    ISFParser::ApplyUniforms(uniforms_, program);
     for (int k = 0; k < cache.GetItemCount(); ++k) {
         const ISFOGLCacheItem& item = *cache.GetItem(k);
         const std::string name = item.GetTargetName();
         if (name.empty()) {
             continue;
         }
-        const int unit = k + static_cast<int>(images_.size());
+        const int unit = k + static_cast<int>(images.size());
         program.Uniform(name, unit);
         item.GetTargetTexture()->Use(unit);
     }
@@ -191,10 +223,6 @@ void ISFBaseEffect::SetBuiltinUniforms(const FramePtr& dst, double time, double 
     }
     Set(Names::FRAMEINDEX, frameIndex_);
     Set(Names::PROGRESS, static_cast<float>(progress));
-}
-
-void ISFBaseEffect::FillErrorColor(const FramePtr& dst, const ShaderStorage& storage) const {
-    Clear(*dst, storage, errorColor_);
 }
 
 glm::vec4 ISFBaseEffect::GetDateValue() {

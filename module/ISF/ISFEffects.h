@@ -3,55 +3,84 @@
 // each a thin front of ISFBaseEffect for one kind of input, and the template effect and
 // transition. SetSettings runs on an application thread, Processing on the OpenGL thread.
 
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "ISF/ISFBaseEffect.h"
 #include "framework/EffectAlgorithm.h"
+#include "framework/Errors.h"
 #include "settings/isf/ISFSettings.h"
 
 namespace Kelpin::Ogl {
 
-/// Holds the engine and configures it under the settings lock.
+/// Reads the description on the application's thread and hands the result over under the
+/// settings lock, which a frame holds only to take it: the OpenGL thread renders, and builds the
+/// program, with the lock free.
 template <class Base, class S>
 class ISFAlgorithm : public EffectAlgorithmWithSettings<Base, S> {
 public:
-    ISFAlgorithm() : engine_(std::make_unique<ISF::ISFBaseEffect>()) {
+    ISFAlgorithm() {
         // Settings classes with a working default description render it from the start.
         if (!this->GetSettings().IsEmpty()) {
-            engine_->Configure(this->MutableSettings());
+            configuration_ = ISF::ISFBaseEffect::Configure(this->MutableSettings());
         }
     }
 
     void SetSettings(const Proc::Settings& settings) override {
         const S& same = dynamic_cast<const S&>(settings);
-        const std::lock_guard lock(this->SettingsMutex());
-        this->MutableSettings() = same;
-        if (same.IsEmpty()) {
-            // Nothing to render with, as in a new effect with these settings; not an unreadable
-            // description.
-            engine_ = std::make_unique<ISF::ISFBaseEffect>();
-            return;
+        std::shared_ptr<const ISF::ISFConfiguration> configuration;
+        std::exception_ptr failure;
+        // Nothing to render with, as in a new effect with these settings; not an unreadable
+        // description.
+        if (!same.IsEmpty()) {
+            try {
+                configuration = ISF::ISFBaseEffect::Configure(same);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
-        engine_->Configure(same);
+        {
+            const std::lock_guard lock(this->SettingsMutex());
+            this->MutableSettings() = same;
+            // A description that cannot be read leaves the previous one rendering as it was.
+            if (!failure) {
+                configuration_ = std::move(configuration);
+            }
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 
     OglCache* CreateCache() override { return new ISF::ISFOGLCache(); }
 
 protected:
+    void KeepForFrame() override { frameConfiguration_ = configuration_; }
+    void ReleaseFrame() override { frameConfiguration_.reset(); }
+
     /// Renders a frame; `progressInput`, when given, names a float input that takes the progress
     /// besides the PROGRESS built-in.
     void Render(FramePtr& dst, std::vector<FramePtr>& inputs, double time, double progress,
                 const ShaderStorage& storage, OglCache* cache, const std::string& progressInput = {}) {
-        const std::lock_guard lock(this->SettingsMutex());
-        if (!progressInput.empty()) {
-            engine_->SetFloatInput(progressInput, static_cast<float>(progress));
+        std::shared_ptr<const ISF::ISFConfiguration> configuration;
+        if (this->InFrame()) {
+            configuration = frameConfiguration_;
+        } else {
+            const std::lock_guard lock(this->SettingsMutex());
+            configuration = configuration_;
         }
-        engine_->Processing(dst, inputs, time, progress, storage, cache);
+        if (!configuration) {
+            THROW_KELPIN_EXCEPTION_AS("Shader is not set", "Processing");
+        }
+        engine_.Processing(*configuration, dst, inputs, time, progress, storage, cache, progressInput);
     }
 
 private:
-    std::unique_ptr<ISF::ISFBaseEffect> engine_;
+    std::shared_ptr<const ISF::ISFConfiguration> configuration_;
+    // OpenGL thread only: the configuration of the frame being drawn, and the engine's frames.
+    std::shared_ptr<const ISF::ISFConfiguration> frameConfiguration_;
+    ISF::ISFBaseEffect engine_;
 };
 
 class EffectISF final : public ISFAlgorithm<OneInputEffectAlgorithm, Proc::SettingsEffectISF> {
@@ -82,8 +111,13 @@ public:
     OglCache* CreateCache() override;
     KELPIN_ONE_INPUT_PROCESSING;
 
+protected:
+    void KeepForFrame() override { frameSources_ = sources_; }
+    void ReleaseFrame() override { frameSources_.reset(); }
+
 private:
     std::shared_ptr<const ShaderSources> sources_;
+    std::shared_ptr<const ShaderSources> frameSources_;
 };
 
 class TransitionTemplateQon final
@@ -95,10 +129,19 @@ public:
     OglCache* CreateCache() override;
     KELPIN_TWO_INPUT_PROCESSING;
 
+protected:
+    void KeepForFrame() override {
+        frameSources_ = sources_;
+        frameWholeTexels_ = wholeTexels_;
+    }
+    void ReleaseFrame() override { frameSources_.reset(); }
+
 private:
     std::shared_ptr<const ShaderSources> sources_;
     // The program reads its two pictures only at its own pixel.
     bool wholeTexels_ = false;
+    std::shared_ptr<const ShaderSources> frameSources_;
+    bool frameWholeTexels_ = false;
 };
 
 }  // namespace Kelpin::Ogl

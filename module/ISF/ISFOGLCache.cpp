@@ -1,5 +1,6 @@
 #include "ISF/ISFOGLCache.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -61,6 +62,12 @@ int AdjustSize(uint32_t evaluated, int output) {
 
 }  // namespace
 
+uint64_t TargetBytes(PixFmt format, const Conf::FrameInfo& info) {
+    const uint64_t pixelBytes = format == PixFmt::RGBAHalf ? 8 : 4;
+    return pixelBytes * static_cast<uint64_t>(std::max(info.width, 0)) *
+           static_cast<uint64_t>(std::max(info.height, 0));
+}
+
 uint64_t HashText(const std::string& text, uint64_t hash) {
     for (const char c : text) {
         hash ^= static_cast<uint8_t>(c);
@@ -70,7 +77,8 @@ uint64_t HashText(const std::string& text, uint64_t hash) {
 }
 
 ISFOGLCacheItem::ISFOGLCacheItem(std::string name, PassElement pass, const Conf::ColorSpace& colorSpace, PixFmt format,
-                                 const Conf::FrameInfo& info, const ShaderStorage& storage)
+                                 const Conf::FrameInfo& info, const ShaderStorage& storage, uint64_t bytesLeft,
+                                 uint64_t maxBytes)
     : targetName_(std::move(name)), pass_(std::move(pass)), frameInfo_(info), targetFrame_(Frame::Create()) {
     if (!pass_.width.empty() || !pass_.height.empty()) {
         CalculateFrameInfo(storage);
@@ -82,6 +90,13 @@ ISFOGLCacheItem::ISFOGLCacheItem(std::string name, PassElement pass, const Conf:
             fmt::format("The target of pass {} (\"{}\") would be {} x {} pixels, beyond the limit of "
                         "{} pixels a side",
                         pass_.index, targetName_, frameInfo_.width, frameInfo_.height, limit));
+    }
+    bytes_ = TargetBytes(format, frameInfo_);
+    if (bytes_ > bytesLeft) {
+        THROW_KELPIN_EXCEPTION(fmt::format(
+            "The target of pass {} (\"{}\") would be {} x {} pixels, more than the {} MiB that one shader's "
+            "targets may hold together",
+            pass_.index, targetName_, frameInfo_.width, frameInfo_.height, maxBytes >> 20));
     }
     targetFrame_->Allocate(colorSpace, format, frameInfo_);
 }
@@ -118,13 +133,22 @@ void ISFOGLCacheItem::CalculateFrameInfo(const ShaderStorage& storage) {
     frameInfo_.height = std::max(AdjustSize(LittleEndian(bytes, 4), outputHeight), 1);
 }
 
+uint64_t ISFOGLCache::MaxTargetBytes(PixFmt format, const Conf::FrameInfo& output) {
+    constexpr uint64_t kFloor = uint64_t{1} << 30;
+    constexpr uint64_t kOutputs = 16;
+    return std::max(kFloor, kOutputs * TargetBytes(format, output));
+}
+
 void ISFOGLCache::AddItem(const std::string& name, const PassElement& pass, const Conf::ColorSpace& colorSpace,
                           PixFmt format, const Conf::FrameInfo& info, const ShaderStorage& storage) {
-    items_.emplace_back(name, pass, colorSpace, format, info, storage);
+    const uint64_t limit = MaxTargetBytes(format, info);
+    items_.emplace_back(name, pass, colorSpace, format, info, storage, limit - std::min(limit, bytes_), limit);
+    bytes_ += items_.back().Bytes();
 }
 
 void ISFOGLCache::Reset(uint64_t configuration, PixFmt format, const Conf::FrameInfo& info) {
     items_.clear();
+    bytes_ = 0;
     made_ = true;
     configuration_ = configuration;
     format_ = format;

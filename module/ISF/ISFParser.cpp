@@ -8,6 +8,7 @@
 #include <glog/logging.h>
 #include <glm/glm.hpp>
 
+#include "foundation/Property.h"
 #include "framework/Errors.h"
 #include "helpers/ISFNames.h"
 #include "ogl/Shader.h"
@@ -16,6 +17,13 @@ namespace Kelpin::Proc::ISF {
 
 template <class Element, class PassElement, class ImageElement>
 void ISFParser<Element, PassElement, ImageElement>::AddParamsFromISF() {
+    // The description's values are copied and compared, which recurses once a level.
+    if (const std::size_t at = Core::FindNestingBeyond(configText, Core::Property::kMaxDepth);
+        at != std::string::npos) {
+        throw Json::parse_error::create(
+            101, at + 1, fmt::format("lists and objects nest more than {} levels deep", Core::Property::kMaxDepth),
+            static_cast<const Json*>(nullptr));
+    }
     const Json root = Json::parse(configText, nullptr, true, false);
     if (!root.is_object() || !root.contains("INPUTS")) {
         THROW_KELPIN_EXCEPTION("INPUT section not found!");
@@ -405,7 +413,7 @@ void ISFParser::AddUsedBuiltins() {
     GenerateTexts();
 }
 
-void ISFParser::ApplyUniforms(ShaderProgram& program) const {
+void ISFParser::ApplyUniforms(const ElementMap& elements, ShaderProgram& program) {
     for (const auto& [name, value] : elements) {
         const auto found = kAddUniformToShaderProgram.find(std::type_index(value.type()));
         if (found == kAddUniformToShaderProgram.end()) {

@@ -150,7 +150,8 @@ public:
     std::string GetVertexText() const { return vertexText; }
 
     /// Sets every plain element of the map as a uniform of the program in use.
-    void ApplyUniforms(ShaderProgram& program) const;
+    void ApplyUniforms(ShaderProgram& program) const { ApplyUniforms(elements, program); }
+    static void ApplyUniforms(const ElementMap& elements, ShaderProgram& program);
 
     static std::string GenerateFragmentText(const std::string& fragmentSource, const ElementMap& elements,
                                             const PassList& passes);

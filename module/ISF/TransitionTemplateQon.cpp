@@ -16,6 +16,7 @@ TransitionTemplateQon::TransitionTemplateQon() {
 
 void TransitionTemplateQon::SetSettings(const Proc::Settings& settings) {
     const auto& same = dynamic_cast<const Proc::SettingsTransitionTemplateQon&>(settings);
+    ISF::CheckShaderLength(same.shader, "shader");
     const std::lock_guard lock(SettingsMutex());
     MutableSettings() = same;
     // Without a shader there is nothing to build, and a frame says so.
@@ -33,7 +34,11 @@ void TransitionTemplateQon::Processing(FramePtr& dst, DataVideoPtr& first, DataV
     std::shared_ptr<const ShaderSources> sources;
     Proc::SettingsTransitionTemplateQon settings;
     bool wholeTexels = false;
-    {
+    if (InFrame()) {
+        sources = frameSources_;
+        wholeTexels = frameWholeTexels_;
+        settings = CopySettings();
+    } else {
         const std::lock_guard lock(SettingsMutex());
         sources = sources_;
         wholeTexels = wholeTexels_;

@@ -8,7 +8,9 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conf/FormatCodecVideo.h"
@@ -36,6 +38,13 @@ public:
     /// Whether the settings leave nothing to render, read under the lock that guards their
     /// assignment.
     virtual bool HasEmptySettings() const = 0;
+    /// OpenGL thread, at the start of a frame's task: fixes, under the lock that guards their
+    /// assignment, the settings this frame renders with (and whatever the algorithm derives from
+    /// them), so that the frame sees all of one assignment. False when they leave nothing to
+    /// render: the task then passes its first input through rather than call Processing.
+    virtual bool BeginFrame() { return !HasEmptySettings(); }
+    /// Lets go of what BeginFrame fixed, once the frame is drawn or has failed.
+    virtual void EndFrame() {}
     /// A new cache with no reference yet, or null when the effect keeps no GPU state.
     virtual OglCache* CreateCache() = 0;
     virtual void AdjustOutputFormat(const boost::intrusive_ptr<Conf::IFormatCodecVideo>& format) = 0;
@@ -135,20 +144,51 @@ public:
         return settings_.IsEmpty();
     }
 
+    bool BeginFrame() override {
+        const std::lock_guard lock(settingsMutex_);
+        frameSettings_.emplace(settings_);
+        KeepForFrame();
+        outerFrame_ = std::exchange(framedAlgorithm, this);
+        return !frameSettings_->IsEmpty();
+    }
+
+    void EndFrame() override {
+        framedAlgorithm = outerFrame_;
+        frameSettings_.reset();
+        ReleaseFrame();
+    }
+
 protected:
-    /// The settings for one frame, copied under the lock.
+    /// The settings for one frame: those BeginFrame fixed while this thread draws the frame it
+    /// began, otherwise a copy taken under the lock.
     S CopySettings() const {
+        if (InFrame()) {
+            return *frameSettings_;
+        }
         const std::lock_guard lock(settingsMutex_);
         return settings_;
     }
+
+    /// Whether this thread is drawing a frame of this algorithm that BeginFrame began.
+    bool InFrame() const { return framedAlgorithm == this && frameSettings_.has_value(); }
+    /// Called by BeginFrame under the settings lock, for an algorithm to fix what it derives from
+    /// the settings, and by EndFrame to let it go. OpenGL thread.
+    virtual void KeepForFrame() {}
+    virtual void ReleaseFrame() {}
 
     /// For algorithms whose SetSettings derives further state under the same lock.
     std::mutex& SettingsMutex() const { return settingsMutex_; }
     S& MutableSettings() { return settings_; }
 
 private:
+    /// The algorithm whose frame this thread is drawing.
+    static inline thread_local const void* framedAlgorithm = nullptr;
+
     S settings_;
     mutable std::mutex settingsMutex_;
+    // Touched only by the thread drawing the frame.
+    std::optional<S> frameSettings_;
+    const void* outerFrame_ = nullptr;
 };
 
 /// Declares GetName, returning `name` for the whole run.

@@ -15,6 +15,30 @@ namespace {
 using Ogl::DataVideoOGL;
 using Ogl::DataVideoPtr;
 
+/// Holds an algorithm's settings fixed for the frame being drawn.
+class FrameScope {
+public:
+    explicit FrameScope(Ogl::IEffectAlgorithm& algorithm) : algorithm_(algorithm), renders_(algorithm.BeginFrame()) {}
+    ~FrameScope() { algorithm_.EndFrame(); }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+    /// False when the settings leave nothing to render.
+    bool Renders() const { return renders_; }
+
+private:
+    Ogl::IEffectAlgorithm& algorithm_;
+    bool renders_;
+};
+
+/// The frame unchanged, as the one-input wrapper leaves a frame given while the settings are
+/// empty: for settings that became empty after the frame was given.
+void PassThrough(const Ogl::FramePtr& dst, const DataVideoPtr& input, const Ogl::ShaderStorage& storage) {
+    const Ogl::FramePtr rgba = input->FrameData()->ConvertToRGBA(storage);
+    storage.FBO().Attach(dst->GetFirstTexture());
+    rgba->Draw(storage.Quad(), storage);
+}
+
 /// The deferred work of one frame: calls the algorithm's Processing once, then lets go of it all.
 class EffectTask : public Ogl::IOglTask {
 public:
@@ -45,7 +69,11 @@ public:
     OneInputEffectTask& operator=(const OneInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
-        algorithm_->Processing(Target(), input_, time_, progress_, storage, cache_.get());
+        if (const FrameScope frame(*algorithm_); frame.Renders()) {
+            algorithm_->Processing(Target(), input_, time_, progress_, storage, cache_.get());
+        } else {
+            PassThrough(Target(), input_, storage);
+        }
         input_.reset();
         cache_.reset();
         algorithm_.reset();
@@ -75,7 +103,11 @@ public:
     TwoInputEffectTask& operator=(const TwoInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
-        algorithm_->Processing(Target(), first_, second_, time_, progress_, storage, cache_.get());
+        if (const FrameScope frame(*algorithm_); frame.Renders()) {
+            algorithm_->Processing(Target(), first_, second_, time_, progress_, storage, cache_.get());
+        } else {
+            PassThrough(Target(), first_, storage);
+        }
         first_.reset();
         second_.reset();
         cache_.reset();
@@ -105,7 +137,11 @@ public:
     VarInputEffectTask& operator=(const VarInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
-        algorithm_->Processing(Target(), inputs_, time_, progress_, storage, cache_.get());
+        if (const FrameScope frame(*algorithm_); frame.Renders()) {
+            algorithm_->Processing(Target(), inputs_, time_, progress_, storage, cache_.get());
+        } else {
+            PassThrough(Target(), inputs_.front(), storage);
+        }
         inputs_.clear();
         cache_.reset();
         algorithm_.reset();

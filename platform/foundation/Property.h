@@ -2,6 +2,7 @@
 // Core::Property: the application's property tree, used for settings and statistics. A node is a
 // value (null, boolean, number or string), an ordered map of named children, or a list.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,9 +11,17 @@
 
 namespace Kelpin::Core {
 
+/// The byte offset in `text` of the first list or object opened more than `limit` levels deep,
+/// or npos when it nests no deeper. One pass, skipping strings; the text need not be valid JSON.
+std::size_t FindNestingBeyond(std::string_view text, std::size_t limit);
+
 class Property {
 public:
     using Json = nlohmann::ordered_json;
+
+    /// How deep lists and objects may nest in a property read from text. Settings need a few
+    /// levels; a deeper tree is refused before anything walks it.
+    static constexpr std::size_t kMaxDepth = 64;
 
     Property() = default;
     explicit Property(Json value) : value_(std::move(value)) {}
@@ -40,6 +49,8 @@ public:
         return value_.get<T>();
     }
 
+    /// Throws the JSON library's parse error for invalid text and for text nesting deeper than
+    /// kMaxDepth.
     static Property FromJsonText(std::string_view text);
     std::string ToJsonText(int indent = -1) const { return value_.dump(indent); }
 

@@ -9,6 +9,7 @@
 #include "ogl/ShaderStorage.h"
 #include "ogl/Texture.h"
 #include "ogl/TransferThread.h"
+#include "proc/ImageHandler.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -63,6 +64,7 @@ void OglManager::Loop() {
     try {
         context = std::make_unique<EglContext>();
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        Proc::ImageHandler::SetMaxSide(maxTextureSize_);
         glGetIntegerv(GL_VIEWPORT, initialViewport_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -13,6 +13,24 @@
 namespace Kelpin::Ogl {
 namespace {
 
+/// The first line of a driver's log that reports an error, or its first line that says anything.
+std::string FirstError(const std::string& log) {
+    std::string first;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        if (line.find("error") != std::string::npos) {
+            return line;
+        }
+        if (first.empty() && line.find_first_not_of(" \t\r") != std::string::npos) {
+            first = line;
+        }
+        start = end + 1;
+    }
+    return first;
+}
+
 constexpr const char* kFullFrameVertex = R"glsl(
 attribute vec4 vbo_xy_uv;
 varying vec2 TexCoord0;
@@ -65,8 +83,9 @@ GLuint Compile(const std::string& programName, GLenum stage, const std::string& 
         glGetShaderInfoLog(shader, length, nullptr, log.data());
         glDeleteShader(shader);
         log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-        throw std::runtime_error(fmt::format("Program \"{}\": the {} shader does not compile:\n{}", programName,
-                                             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+        // The first line is all that many callers show, so it carries the driver's first error.
+        throw std::runtime_error(fmt::format("Program \"{}\": the {} shader does not compile: {}\n{}", programName,
+                                             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", FirstError(log), log));
     }
     return shader;
 }

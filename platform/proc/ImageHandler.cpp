@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -10,6 +11,10 @@ namespace Kelpin::Proc {
 namespace {
 
 thread_local std::string imageFolder;
+
+/// Before the GL says, the size that every OpenGL 3.0 driver must take.
+constexpr int kSmallestGlLimit = 1024;
+std::atomic<int> maxSide{kSmallestGlLimit};
 
 }  // namespace
 
@@ -33,6 +38,12 @@ std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& pat
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
         throw std::invalid_argument(fmt::format("Cannot read the picture \"{}\": {}", path, image.message));
     }
+    if (const int limit = MaxSide();
+        image.width > static_cast<png_uint_32>(limit) || image.height > static_cast<png_uint_32>(limit)) {
+        png_image_free(&image);
+        throw std::invalid_argument(fmt::format("the picture \"{}\" is {}x{} pixels, beyond the GL limit of {} a side",
+                                                path, image.width, image.height, limit));
+    }
     image.format = PNG_FORMAT_BGRA;
     auto result = std::make_shared<ImageHandler>();
     result->width = image.width;
@@ -45,6 +56,14 @@ std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& pat
         throw std::invalid_argument(fmt::format("Cannot read the picture \"{}\": {}", path, message));
     }
     return result;
+}
+
+int ImageHandler::MaxSide() {
+    return maxSide.load();
+}
+
+void ImageHandler::SetMaxSide(int side) {
+    maxSide.store(side);
 }
 
 }  // namespace Kelpin::Proc

@@ -30,8 +30,14 @@ struct ImageHandler {
     }
 
     /// Reads a PNG file of any kind as 8-bit BGRA. Throws std::invalid_argument naming the file
-    /// when it is missing or not a sound PNG.
+    /// when it is missing, not a sound PNG, or declares a side beyond MaxSide, which is refused
+    /// from its header, before its pixels take any memory.
     static std::shared_ptr<const ImageHandler> ReadPng(const std::string& path);
+
+    /// The longest side a picture may have: the GL limit once the GL toolkit has told it, which it
+    /// does when it makes its context. Any thread.
+    static int MaxSide();
+    static void SetMaxSide(int side);
 };
 
 using ImagePtr = std::shared_ptr<const ImageHandler>;

@@ -12,6 +12,76 @@ void ThrowSettingsError(const std::string& message) {
     boost::throw_exception(std::invalid_argument(message));
 }
 
+bool NestsDeeperThan(const Json& json, std::size_t limit) {
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&json, 0}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured()) {
+            continue;
+        }
+        if (depth + 1 > limit) {
+            return true;
+        }
+        for (const auto& child : *value) {
+            pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return false;
+}
+
+std::string Excerpt(const Json& json) {
+    constexpr std::size_t kLength = 60;
+    const auto scalar = [](const Json& value) {
+        if (value.is_string() && value.get_ref<const std::string&>().size() > kLength) {
+            return Json(value.get_ref<const std::string&>().substr(0, kLength))
+                .dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    std::string text;
+    // The lists and objects open at this point of the text, with the index of their next element.
+    std::vector<std::pair<const Json*, std::size_t>> open;
+    const Json* next = &json;
+    while (text.size() <= kLength) {
+        if (next != nullptr) {
+            if (next->is_structured()) {
+                text += next->is_array() ? '[' : '{';
+                open.emplace_back(next, 0);
+            } else {
+                text += scalar(*next);
+            }
+            next = nullptr;
+        }
+        if (open.empty()) {
+            break;
+        }
+        auto& [container, index] = open.back();
+        if (index == container->size()) {
+            text += container->is_array() ? ']' : '}';
+            open.pop_back();
+            continue;
+        }
+        if (index > 0) {
+            text += ",";
+        }
+        if (container->is_array()) {
+            next = &(*container)[index];
+        } else {
+            const auto& entry =
+                *(container->get_ref<const Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(index));
+            text += scalar(Json(entry.first)) + ":";
+            next = &entry.second;
+        }
+        ++index;
+    }
+    if (text.size() > kLength) {
+        text.resize(kLength);
+        text += "...";
+    }
+    return text;
+}
+
 Json ValueTraits<Color>::Write(const Color& color) {
     return fmt::format("#{:02x}{:02x}{:02x}{:02x}", color.r, color.g, color.b, color.a);
 }

@@ -31,6 +31,14 @@ class Settings;
 
 [[noreturn]] void ThrowSettingsError(const std::string& message);
 
+/// Whether lists and objects nest more than `limit` levels deep in `json`. Walks the tree without
+/// recursing.
+bool NestsDeeperThan(const Json& json, std::size_t limit);
+
+/// The start of `json` as JSON text, cut short after a few dozen characters, for quoting a refused
+/// value in a message. Bounded in time and stack for any tree.
+std::string Excerpt(const Json& json);
+
 /// A named value of an enumeration, for reading and writing it by name.
 template <class E>
 struct EnumName {
@@ -281,7 +289,7 @@ struct Field {
             value = ValueTraits<T>::Read(json);
         }
         if (!value.has_value() || !WithinRange(*value)) {
-            ThrowSettingsError(fmt::format("\"{}\" accepts {}, not {}", name, Accepts(), json.dump()));
+            ThrowSettingsError(fmt::format("\"{}\" accepts {}, not {}", name, Accepts(), Excerpt(json)));
         }
         settings.*member = *value;
     }

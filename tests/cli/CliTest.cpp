@@ -736,5 +736,120 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
     }
 }
 
+/// A PNG signature and header declaring `width` x `height` RGBA pixels, a few bytes of pixel data
+/// and the end: 69 bytes that decode to nothing.
+std::string ForgedPng(uint32_t width, uint32_t height) {
+    const auto crc = [](const std::string& bytes) {
+        uint32_t value = 0xFFFFFFFFU;
+        for (const char byte : bytes) {
+            value ^= static_cast<uint8_t>(byte);
+            for (int bit = 0; bit < 8; ++bit) {
+                value = (value >> 1) ^ ((value & 1U) != 0 ? 0xEDB88320U : 0U);
+            }
+        }
+        return ~value;
+    };
+    const auto big = [](uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return big(static_cast<uint32_t>(data.size())) + type + data + big(crc(type + data));
+    };
+    const std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    // A zlib stream of four zero bytes.
+    const std::string pixels{'\x78', '\x9c', '\x63', '\x60', '\x60', '\x60',
+                             '\x00', '\x00', '\x00', '\x04', '\x00', '\x01'};
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", "");
+}
+
+TEST_F(CliTest, HostileInputEndsInAResultOrOneLineSayingWhy) {
+    WritePng(folder_ / "a.png", Pattern(5, 3), true);
+    WritePng(folder_ / "b.png", Pattern(5, 3, 1), true);
+    const std::string transitionShader = R"glsl(varying vec2 TexCoord0;
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform float prg;
+void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, TexCoord0), prg); }
+)glsl";
+    WriteFile(folder_ / "long-comment.json",
+              Json{{"shader", transitionShader + "// " + std::string(30000, 'a') + "\n"}}.dump());
+    WriteFile(folder_ / "deep.json", R"({"intensity": )" + std::string(60000, '[') + std::string(60000, ']') + "}");
+    WriteFile(folder_ / "long-string.json", R"({"intensity": ")" + std::string(1 << 20, 'x') + R"("})");
+    WriteFile(folder_ / "forged.png", ForgedPng(32768, 32768));
+    ASSERT_EQ(ReadFile(folder_ / "forged.png").size(), 69U);
+    std::filesystem::create_directory(folder_ / "folder.png");
+    std::filesystem::create_directory(folder_ / "folder.rgba");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {"a long comment after a template shader",
+         {"render", "TransitionTemplateQon", "-i", "a.png", "-i", "b.png", "-o", "out.png", "-s", "long-comment.json"},
+         0,
+         ""},
+        {"settings nested 60000 deep",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "deep.json"},
+         1,
+         "deep.json is not valid JSON: parse error at byte 78: lists and objects nest more than 64 levels deep"},
+        {"a refused string of a megabyte",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "long-string.json"},
+         1,
+         "\"intensity\" accepts a number from 0 to 1, not \"xxxxxxxxxx"},
+        {"a PNG header declaring 32768x32768 pixels",
+         {"render", "EffectInvert", "-i", "forged.png", "-o", "out.png"},
+         1,
+         "forged.png is 32768x32768 pixels, beyond the GL limit of"},
+        {"the same header as a picture in settings",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "forged.png"})"},
+         1,
+         "forged.png\" is 32768x32768 pixels, beyond the GL limit of"},
+        {"a folder given as a picture",
+         {"render", "EffectInvert", "-i", "folder.png", "-o", "out.png"},
+         1,
+         "folder.png is a folder, not a PNG file"},
+        {"a folder given as raw frames",
+         {"render", "EffectInvert", "-i", "folder.rgba", "-o", "out.png", "--size", "5x3"},
+         1,
+         "folder.rgba is a folder, not a file of raw frames"},
+        {"a shader that does not compile",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"shader": "void main() { gl_FragColor = undeclaredColour; }"})"},
+         1,
+         "the fragment shader does not compile: 0:"},
+        {"a description whose input has no default",
+         {"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"config": "{\"INPUTS\": [{\"NAME\": \"level\", \"TYPE\": \"float\"}]}", "pixelShader": "void main() {}"})"},
+         1,
+         "kelpin-host: Error parsing JSON: DEFAULT_KEY for element with name: level not found\n"},
+        {"a description without inputs",
+         {"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"config": "[1]", "pixelShader": "void main() {}"})"},
+         1,
+         "kelpin-host: Error parsing JSON: INPUT section not found!\n"},
+        {"a description that is not JSON",
+         {"render", "EffectISF", "-i", "a.png", "-o", "out.png", "-s",
+          R"({"config": "{\"INPUTS\": ", "pixelShader": "void main() {}"})"},
+         1,
+         "kelpin-host: Error parsing JSON: parse error at line 1, column 12: syntax error while parsing value"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const HostResult result = Run({item.args});
+        EXPECT_EQ(result.exitCode, item.exitCode) << result.err;
+        EXPECT_NE(result.err.find(item.cause), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 300U) << result.err.substr(0, 300);
+        if (item.exitCode != 0) {
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 300);
+        }
+        EXPECT_EQ(std::filesystem::exists(folder_ / "out.png"), item.exitCode == 0);
+        std::filesystem::remove(folder_ / "out.png");
+    }
+}
+
 }  // namespace
 }  // namespace Kelpin::Test

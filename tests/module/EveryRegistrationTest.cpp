@@ -16,8 +16,6 @@
 namespace Kelpin::Test {
 namespace {
 
-using ::testing::HasSubstr;
-
 class EveryRegistration : public ::testing::TestWithParam<std::string> {};
 
 /// Checks a frame's failure: none, or for a registration that needs a shader, its message.
@@ -39,19 +37,14 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
     const auto failure = FailureOf([&] { defaults.Render(); });
     EXPECT_FALSE(failure) << id << " with its defaults: " << failure.value_or("");
 
-    if (const char* message = NeedsShaderMessage(id)) {
+    if (NeedsShaderMessage(id) != nullptr) {
         Subject without(id);
         without.Set(R"({"shader": ""})");
         Image output;
         const auto withoutFailure = FailureOf([&] { output = without.Render(); });
-        if (without.Kind() == Host::InputKind::OneInput) {
-            // The one-input wrapper passes frames through while the settings leave nothing to draw.
-            EXPECT_FALSE(withoutFailure) << withoutFailure.value_or("");
-            EXPECT_TRUE(PixelsNear(output, Pattern(24, 16, 0), 0)) << id << " without a shader";
-        } else {
-            ASSERT_TRUE(withoutFailure) << id << " rendered without a shader";
-            EXPECT_THAT(*withoutFailure, HasSubstr(message));
-        }
+        // Settings that leave nothing to draw pass the first picture through, whatever the kind.
+        EXPECT_FALSE(withoutFailure) << withoutFailure.value_or("");
+        EXPECT_TRUE(PixelsNear(output, Pattern(24, 16, 0), 0)) << id << " without a shader";
     }
 
     Subject example(id);

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 
 #include "LookTestSupport.h"
@@ -191,6 +193,22 @@ TEST(EffectGlitchMpeg, AMissingOrShortNoiseFileFailsUntilTheFileIsThere) {
             EXPECT_EQ(std::string(error.what()).substr(0, 26), "Cannot load resource file!") << error.what();
         }
     }
+    // Nothing is read from a pipe or a folder in the file's place, and nothing waits for a writer.
+    std::filesystem::remove(root / kNoiseFile);
+    ASSERT_EQ(mkfifo((root / kNoiseFile).c_str(), 0600), 0);
+    for (const bool folder : {false, true}) {
+        if (folder) {
+            std::filesystem::remove(root / kNoiseFile);
+            std::filesystem::create_directory(root / kNoiseFile);
+        }
+        try {
+            RenderFrame(*effect, input);
+            ADD_FAILURE() << "rendered with a " << (folder ? "folder" : "pipe") << " for the noise file";
+        } catch (const std::logic_error& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, 26), "Cannot load resource file!") << error.what();
+        }
+    }
+    std::filesystem::remove(root / kNoiseFile);
     write(16384);
     EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, 0), ExpectedForcedGlitch(input, 0, false, true, false)));
     std::filesystem::remove_all(root);

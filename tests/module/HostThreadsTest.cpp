@@ -2,8 +2,13 @@
 // thread renders: settings changing between frames, frames in flight when an effect is released,
 // and nothing left behind on the GPU afterwards.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "../unit/GlTestSupport.h"
+#include "PictureReference.h"
 #include "RegistrySweep.h"
 
 namespace Kelpin::Test {
@@ -82,6 +87,79 @@ TEST_P(HostThreads, SetProcessAndReleaseWhileTheGlThreadRendersAndLeaveNothingBe
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, HostThreads, ::testing::Range(0, kShards));
+
+TEST(HostThreadsEmptySettings, FramesGivenBeforeTheSettingsEmptiedPassTheirPictureThroughWhenTheyRender) {
+    const std::vector<std::pair<std::string, std::string>> kEmpty{
+        {"EffectColorCurves", R"({"curves": {}})"},
+        {"EffectISF", R"({"config": "", "pixelShader": ""})"},
+        {"EffectMultiInputISF", R"({"config": "", "pixelShader": ""})"},
+        {"TransitionISF", R"({"config": "", "pixelShader": ""})"},
+        {"EffectTemplateQon", R"({"shader": ""})"},
+        {"TransitionTemplateQon", R"({"shader": ""})"}};
+    const FrameShape shape{640, 360};
+    const Image first = Pattern(shape.width, shape.height, 0);
+    for (const auto& [id, empty] : kEmpty) {
+        SCOPED_TRACE(id);
+        Subject subject(id);
+        subject.ApplyExample();
+        ASSERT_FALSE(subject.Effect().GetSettings().IsEmpty());
+        // With the OpenGL thread held, every frame renders after the settings have changed.
+        Gate gate;
+        const auto held =
+            MakeFrameByTask(1, 1, PixFmt::RGBA, [&](Ogl::Frame&, const Ogl::ShaderStorage&) { gate.Pass(); });
+        ASSERT_TRUE(gate.WaitForArrivals(1));
+        std::vector<Ogl::DataVideoPtr> outputs;
+        for (int frame = 0; frame < 30; ++frame) {
+            outputs.push_back(subject.Submit(subject.Inputs(shape, frame / 30.0)));
+        }
+        subject.Set(empty);
+        gate.Open();
+        int failed = 0;
+        for (const auto& output : outputs) {
+            try {
+                EXPECT_TRUE(PixelsNear(Download(output), first, 0));
+            } catch (const std::exception& error) {
+                if (++failed == 1) {
+                    ADD_FAILURE() << DescribeException(error);
+                }
+            }
+        }
+        EXPECT_EQ(failed, 0);
+    }
+}
+
+TEST(HostThreadsSlowShader, ProcessReturnsAtOnceWhileTheOpenGLThreadBuildsTheShader) {
+    // A local array this long takes the software renderer seconds to compile; the comment keeps
+    // the driver from finding the program in its cache of earlier runs.
+    constexpr int kValues = 1500;
+    const std::string fragment = fmt::format(R"(
+void main() {{
+    float values[{0}];
+    for (int i = 0; i < {0}; ++i) {{
+        values[i] = float(i);
+    }}
+    gl_FragColor = vec4(values[int(gl_FragCoord.x)] / {0}.0);
+}}
+// {1}
+)",
+                                             kValues, std::chrono::steady_clock::now().time_since_epoch().count());
+    Subject subject("EffectISF");
+    subject.Set(nlohmann::json{
+        {"config", R"({"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}]})"},
+        {"pixelShader",
+         fragment}}.dump());
+    const FrameShape shape{8, 4};
+    const auto building = subject.Submit(subject.Inputs(shape, 0));
+    // Time for the OpenGL thread to take the first frame and start on its program.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    const auto next = subject.Submit(subject.Inputs(shape, 0.5));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(500))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+    building->Wait();
+    next->Wait();
+}
 
 }  // namespace
 }  // namespace Kelpin::Test

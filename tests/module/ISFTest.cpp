@@ -306,11 +306,21 @@ TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
              {R"({"INPUTS": [{"NAME": 3, "TYPE": "float", "DEFAULT": 1}]})", "type must be string, but is number"},
              {R"({"INPUTS": [], "PASSES": [{"PERSISTENT": 1}]})", "type must be boolean, but is number"},
              {R"({"INPUTS": [{"NAME": "n", "TYPE": "long", "DEFAULT": "3"}]})", "type must be number, but is string"},
+             {R"({"INPUTS": [{"NAME": "n", "TYPE": "float", "DEFAULT": )" + std::string(100, '[') +
+                  std::string(100, ']') + "}]}",
+              "parse error at byte 116: lists and objects nest more than 64 levels deep"},
          }) {
         const std::string failure = SettingsFailure(IsfSettings(config, fragment));
         EXPECT_NE(failure.find("Error parsing JSON: "), std::string::npos) << config << ": " << failure;
         EXPECT_NE(failure.find(message), std::string::npos) << config << ": " << failure;
     }
+    // Shader texts are taken up to a stated length, whatever the driver would make of them.
+    const std::string longest = fragment + "//" + std::string(100000 - fragment.size() - 2, 'a');
+    EXPECT_EQ(SettingsFailure(IsfSettings(R"({"INPUTS": []})", longest)), "no failure");
+    EXPECT_EQ(SettingsFailure(IsfSettings(R"({"INPUTS": []})", longest + "a")),
+              "The fragment shader is 100001 bytes long; a shader may have at most 100000");
+    EXPECT_EQ(SettingsFailure(IsfSettings(R"({"INPUTS": []})", fragment, longest + "a")),
+              "The vertex shader is 100001 bytes long; a shader may have at most 100000");
     const Image input = Pattern(3, 2);
     auto effect = MakeIsf(IsfSettings(R"({"INPUTS": []})", fragment));
     EXPECT_ANY_THROW(effect->SetSettings(Core::Property::FromJsonText(IsfSettings("{", fragment))));
@@ -357,6 +367,20 @@ TEST(EffectISF, NewFrameSizesAndAHugeTargetAreHandled) {
         ADD_FAILURE() << "a target beyond the limit rendered";
     } catch (const std::exception& failure) {
         EXPECT_NE(DescribeException(failure).find("beyond the limit"), std::string::npos) << DescribeException(failure);
+    }
+    // Each of these fits the GL, but the two would hold more than a gigabyte on a 3x2 output.
+    auto greedy = MakeIsf(IsfSettings(R"({"INPUTS": [], "PASSES": [{"TARGET": "a", "WIDTH": "16000", "HEIGHT": "9000"},
+                                                                   {"TARGET": "b", "WIDTH": "16000", "HEIGHT": "9000"}]})",
+                                      "void main() { gl_FragColor = vec4(1.0); }"));
+    try {
+        RenderAt(*greedy, Pattern(3, 2), 0);
+        ADD_FAILURE() << "targets of more than a gigabyte rendered";
+    } catch (const std::exception& failure) {
+        EXPECT_NE(DescribeException(failure).find(
+                      R"(The target of pass 1 ("b") would be 16000 x 9000 pixels, more than the 1024 MiB that one )"
+                      "shader's targets may hold together"),
+                  std::string::npos)
+            << DescribeException(failure);
     }
 }
 
@@ -473,6 +497,28 @@ void main() {
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectTemplateQon", settings, input), swapped, 0));
     EXPECT_EQ(intensity.Count(), 1);
     EXPECT_EQ(aux.Count(), 1);
+}
+
+TEST(EffectTemplateQon, AShaderTextBeyondTheStatedLengthIsRefusedAndTheLastOneRendersOn) {
+    const Image input = Pattern(3, 2);
+    auto effect = MakeEffect("EffectTemplateQon", R"({"shader": "varying vec2 TexCoord0;\nuniform sampler2D tex;\n)"
+                                                  R"(void main() { gl_FragColor = texture2D(tex, TexCoord0); }"})");
+    for (const char* id : {"EffectTemplateQon", "TransitionTemplateQon"}) {
+        auto settings = Proc::MakeSettings(id);
+        Core::Property property;
+        property.SetChild("shader", Core::Property(std::string(100001, ' ')));
+        settings->Deserialize(property);
+        try {
+            (std::string(id) == "EffectTemplateQon"
+                 ? effect->SetSettings(*settings)
+                 : Factory().CreateTwoInputEffect(id, Proc::ImplNames::OGL, nullptr)->SetSettings(*settings));
+            ADD_FAILURE() << id << " took a shader of 100001 bytes";
+        } catch (const std::exception& failure) {
+            EXPECT_EQ(DescribeException(failure), "The shader is 100001 bytes long; a shader may have at most 100000")
+                << id;
+        }
+    }
+    EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input), input, 0));
 }
 
 TEST(TransitionTemplateQon, MixesItsTwoInputsByProgress) {

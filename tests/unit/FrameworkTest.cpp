@@ -11,7 +11,7 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "GlTestSupport.h"
-#include "ISF/ISFBaseEffect.h"
+#include "ISF/ISFEffects.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "effects/color/SimpleColorEffects.h"
@@ -485,12 +485,15 @@ TEST(Errors, ThrowsRecordTheFunctionThatThrew) {
                   blender->Process(first, Upload(Pattern(kWidth, kHeight), false, Conf::ColorSpace::BT2020));
               }),
               (Thrown_{"Both frames must have the same color space to operate", "Process"}));
-    Ogl::ISF::ISFBaseEffect unconfigured;
+    // Only a caller of the algorithm itself meets an effect that was never given a shader: the
+    // wrapper passes such frames through.
+    Ogl::EffectISF unconfigured;
     EXPECT_EQ(Thrown([&] {
                   RunAsTask([&](const Ogl::ShaderStorage& storage) {
                       Ogl::FramePtr dst = Ogl::Frame::Create();
-                      std::vector<Ogl::FramePtr> inputs;
-                      unconfigured.Processing(dst, inputs, 0, 0, storage, nullptr);
+                      Ogl::DataVideoPtr src(dynamic_cast<Ogl::DataVideoOGL*>(GpuFrame().get()));
+                      const boost::intrusive_ptr<Ogl::OglCache> cache{unconfigured.CreateCache()};
+                      unconfigured.Processing(dst, src, 0, 0, storage, cache.get());
                   });
               }),
               (Thrown_{"Shader is not set", "Processing"}));

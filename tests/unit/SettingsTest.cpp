@@ -110,6 +110,51 @@ TEST(Settings, ReadingRefusesWhatAFieldDoesNotAcceptAndKeepsTheOldValues) {
     }
 }
 
+TEST(Settings, DeepValuesAreRefusedBeforeAnythingWalksThemAndLongOnesQuotedInPart) {
+    constexpr int kDepth = 60000;
+    const std::string deepText = R"({"amount": )" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
+    try {
+        Core::Property::FromJsonText(deepText);
+        ADD_FAILURE() << "text nested 60000 deep was read";
+    } catch (const Core::Property::Json::parse_error& error) {
+        // The object is the first level, so the 64th list, at byte 75 counting from 1, is the 65th.
+        EXPECT_EQ(std::string(error.what()),
+                  "[json.exception.parse_error.101] parse error at byte 75: lists and objects nest more than 64 "
+                  "levels deep");
+    }
+
+    // A caller may build such a tree itself.
+    Json deep = Json::array();
+    for (int level = 1; level < kDepth; ++level) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    Core::Property property;
+    property.AsJson()["amount"] = std::move(deep);
+    const SettingsTestEverything original;
+    SettingsTestEverything settings;
+    try {
+        settings.Deserialize(property);
+        ADD_FAILURE() << "settings nested 60000 deep were read";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()), "TestEverything settings nest lists and objects more than 64 levels deep");
+    }
+    EXPECT_TRUE(settings.IsEqualTo(original));
+
+    const std::string megabyte(1 << 20, 'x');
+    property = Core::Property::FromJsonText(R"({"count": {"a": [1, 2, {"b": ")" + megabyte + R"("}]}})");
+    try {
+        settings.Deserialize(property);
+        ADD_FAILURE() << "an object was read as a number";
+    } catch (const std::invalid_argument& error) {
+        // The first 60 characters of the value as JSON, then an ellipsis.
+        const std::string start = R"({"a":[1,2,{"b":")";
+        EXPECT_EQ(std::string(error.what()), "\"count\" accepts a whole number from 0 to 10, not " + start +
+                                                 std::string(60 - start.size(), 'x') + "...");
+    }
+}
+
 TEST(Settings, EnumerationsReadByNameOrNumberAndWriteTheirName) {
     EXPECT_EQ(Read(R"({"mode": "fifth"})").mode, TestMode::Fifth);
     EXPECT_EQ(Read(R"({"mode": 5})").mode, TestMode::Fifth);

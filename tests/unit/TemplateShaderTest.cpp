@@ -45,6 +45,11 @@ TEST(TemplateShader, SamplesWholeTexelsOnlyWhereEveryLookUpIsAtTheProgramsPixel)
                              "gl_FragCoord.xy); }"))
         << "no varying";
     EXPECT_TRUE(ReadsOnlyWholeTexels(Proc::SettingsTransitionTemplateQon().shader)) << "the default program";
+    // Long runs of one kind of character are read in one pass, whatever their length.
+    for (const char filler : {'a', '7', ' '}) {
+        EXPECT_TRUE(ReadsOnlyWholeTexels(head + cases[0].body + "\n// " + std::string(300000, filler) + "\n"))
+            << "a long run of '" << filler << "'";
+    }
 }
 
 }  // namespace

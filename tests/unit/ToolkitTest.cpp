@@ -364,11 +364,12 @@ TEST(ShaderBuild, FailureNamesTheProgramAndGivesTheDriversLogAtTheProgramsOwnLin
         } catch (const std::runtime_error& error) {
             message = error.what();
         }
-        EXPECT_THAT(message, StartsWith(fmt::format("Program \"{}\": the {} shader does not compile:\n", item.name,
+        // The first line, which is all that many callers show, carries the driver's first error.
+        EXPECT_THAT(message, StartsWith(fmt::format("Program \"{}\": the {} shader does not compile: 0:3(", item.name,
                                                     item.stage)));
         const std::string undeclared =
             item.stage == std::string("vertex") ? "undeclaredInVertex" : "undeclaredInFragment";
-        EXPECT_THAT(message, HasSubstr(undeclared));
+        EXPECT_THAT(message.substr(0, message.find('\n')), HasSubstr(undeclared));
         EXPECT_THAT(message, HasSubstr("0:3(")) << "the log should count the program's own lines";
     }
     // A failed build keeps nothing, and the same name still builds once its text is sound.

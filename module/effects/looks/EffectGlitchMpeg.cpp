@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -84,14 +85,22 @@ constexpr std::size_t kNoiseBytes = static_cast<std::size_t>(kNoiseSide) * kNois
 /// The noise texture, read from the resource file on the first frame of each cache.
 class GlitchMpegOglCache final : public OglCache {
 public:
-    /// Throws "Cannot load resource file!" for a missing or short file and tries again next time.
+    /// Throws "Cannot load resource file!" for a missing or short file, or one that is not a
+    /// regular file, and tries again next time.
     void Init() {
         if (loaded_) {
             return;
         }
-        std::ifstream file(AppLocations::GetLocations().root / noisePath, std::ios::binary);
+        const ioPath path = AppLocations::GetLocations().root / noisePath;
+        // A pipe or a device in its place would hold the OpenGL thread in the opening or the read.
+        std::error_code error;
+        const bool regular = std::filesystem::is_regular_file(path, error);
+        std::ifstream file;
+        if (regular) {
+            file.open(path, std::ios::binary);
+        }
         std::vector<char> pixels(kNoiseBytes);
-        if (!file.read(pixels.data(), static_cast<std::streamsize>(pixels.size()))) {
+        if (!regular || !file.read(pixels.data(), static_cast<std::streamsize>(pixels.size()))) {
             THROW_LOGIC_ERROR("Cannot load resource file!");
         }
         noise_->Allocate(Conf::ColorSpace::BT709, PixFmt::RGBA, {kNoiseSide, kNoiseSide, 1, 1});

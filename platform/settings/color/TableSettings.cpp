@@ -123,8 +123,8 @@ std::optional<LUTTablePtr> ValueTraits<LUTTablePtr>::Read(const Json& json) {
         const auto green = triple ? Number(entry[1]) : std::nullopt;
         const auto blue = triple ? Number(entry[2]) : std::nullopt;
         if (!red || !green || !blue) {
-            ThrowSettingsError(
-                fmt::format("\"table\" entry {} is {}; each entry is [r, g, b]", table->entries.size(), entry.dump()));
+            ThrowSettingsError(fmt::format("\"table\" entry {} is {}; each entry is [r, g, b]", table->entries.size(),
+                                           Excerpt(entry)));
         }
         table->entries.push_back({*red, *green, *blue});
     }
