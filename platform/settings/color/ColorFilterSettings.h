@@ -30,8 +30,8 @@ struct SettingsEffectColorFilter : SettingsOf<SettingsEffectColorFilter> {
             Field{"filterNumber",
                   &S::filterNumber,
                   {0, 36},
-                  "1 to 35 pick a look (0 the plain warm one, 35 a toned grey); 36 uses the filter of "
-                  "factorFilterNumber"},
+                  "1 to 35 pick a look (0 a faded one with a faint magenta cast, 35 a toned grey); 36 uses "
+                  "the filter of factorFilterNumber"},
             Field{"factorFilterNumber",
                   &S::factorFilterNumber,
                   {36, 145},

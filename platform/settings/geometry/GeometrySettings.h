@@ -287,7 +287,7 @@ struct SettingsEffect360Cylindrical : SettingsOf<SettingsEffect360Cylindrical> {
                   &S::yaw,
                   {-1, 1},
                   "turn to the left or right: 1 and -1 look at the middle of the picture, 0 at its left and right "
-                  "edges, 0.5 a quarter turn to the right"},
+                  "edges, 0.5 a quarter turn to the left and -0.5 one to the right"},
             Field{"pitch", &S::pitch, {-1, 1}, "look up (1, at the top edge) or down (-1, at the bottom edge)"},
             Field{"zoom",
                   &S::zoom,

@@ -87,7 +87,7 @@ struct SettingsEffectGlassMosaic : SettingsOf<SettingsEffectGlassMosaic> {
         using S = SettingsEffectGlassMosaic;
         return std::tuple{
             Field{"rotation", &S::rotation, {-4, 4}, "turn of the tile grid in quarter turns"},
-            Field{"curve", &S::curve, {0, 1}, "bulge of the glass: 0.5 is flat, above it convex, below concave"},
+            Field{"curve", &S::curve, {0, 1}, "curve of the glass: 0.5 is flat, above it concave, below convex"},
             Field{"tilesAcross", &S::tilesAcross, {0.025, 1}, "tiles across, in fortieths: 0.5 gives 20"},
             Field{"tilesDown", &S::tilesDown, {0.025, 1}, "tiles down, in fortieths"}};
     }
