@@ -1,6 +1,8 @@
 // The film strip's tiles of earlier frames and the retro artefacts' overlays, against what the
 // layouts and the formulas give on the CPU.
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -218,6 +220,195 @@ TEST(EffectRetroArtefacts, DustAndScratchesKeepTheAlphaAndTheShakeMovesThePictur
     }
     EXPECT_GT(still, 0);
     EXPECT_GT(moved, 0);
+}
+
+// The artefacts come from the C generator, whose top fifteen bits make a draw: reseeding it
+// replays them, so the meshes can be worked out on the CPU and rasterised by pixel centres.
+struct Replay {
+    explicit Replay(unsigned seed) { std::srand(seed); }  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    static int Next() { return std::rand() >> 16; }       // NOLINT(cert-msc30-c,cert-msc50-cpp)
+    static double Unit() { return Next() / 32767.0; }
+    static float Position() { return static_cast<float>(2 * Unit() - 1); }
+};
+
+/// The pixel a point at device coordinate `ndc` falls in along a side of `side` pixels, or nothing
+/// when it lies so near a pixel edge that the rasteriser may take either side.
+std::optional<int> PixelOf(double ndc, int side) {
+    const double at = (ndc + 1) / 2 * side;
+    if (std::abs(at - std::round(at)) < 0.02) {
+        return std::nullopt;
+    }
+    return static_cast<int>(std::floor(at));
+}
+
+std::string Only(const std::string& kind, int count) {
+    return fmt::format(R"({{"shake": false, "vignetting": false, "dustCount": 0, "lineCount": 0, "scratchCount": 0,
+                           "intensity": 1, "{}": {}}})",
+                       kind, count);
+}
+
+TEST(EffectRetroArtefacts, DustSpecksAreTheGlyphsMirroredByTheirBits) {
+    // Rows from the top, the first digit being the leftmost column.
+    const std::array<std::array<const char*, 8>, 6> glyphs{{
+        {"11110000", "00011100", "00000110", "00000010", "00000010", "00011110", "00011110", "00001000"},
+        {"00000001", "00000001", "00000010", "00001100", "00110000", "01000000", "10000000", "10000000"},
+        {"11111100", "00000001", "00000001", "00000001", "00000000", "10000000", "11000000", "00110000"},
+        {"10000000", "10000000", "10000000", "10000000", "01110000", "00001100", "00000011", "00000001"},
+        {"00000000", "00000000", "00000000", "00000000", "00000000", "11000000", "11110000", "11111100"},
+        {"10000000", "10000000", "01111000", "00000110", "00000001", "00000001", "00000001", "00000010"},
+    }};
+    constexpr int kSide = 40;
+    const Image black = Solid(kSide, kSide, {0, 0, 0, 255});
+    auto effect = MakeEffect("EffectRetroArtefacts", Only("dustCount", 30));
+    int checked = 0;
+    for (const unsigned seed : {3U, 1234U}) {
+        // What each pixel keeps of the black after the white dots over it, or -1 where a dot lies
+        // on a pixel edge.
+        std::vector<double> kept(kSide * kSide, 1);
+        const Replay replay(seed);
+        for (int speck = 0; speck < 30; ++speck) {
+            const int glyph = Replay::Next() % 6;
+            const int mirror = Replay::Next();
+            const double alpha = Replay::Unit() * 0.588;
+            const float x0 = Replay::Position();
+            const float y0 = Replay::Position();
+            for (int row = 0; row < 8; ++row) {
+                for (int column = 0; column < 8; ++column) {
+                    const int bitRow = (mirror & 2) != 0 ? 7 - row : row;
+                    const int bitColumn = (mirror & 1) != 0 ? 7 - column : column;
+                    if (glyphs.at(glyph).at(bitRow)[bitColumn] != '1') {
+                        continue;
+                    }
+                    const double x = x0 + column * (1.0 / kSide);
+                    const double y = y0 + row * (1.0 / kSide);
+                    const auto px = PixelOf(x, kSide);
+                    const auto py = PixelOf(y, kSide);
+                    if (!px || !py) {
+                        // Either neighbour may take it.
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = static_cast<int>(std::floor((x + 1) / 2 * kSide)) + dx;
+                                const int ny = static_cast<int>(std::floor((y + 1) / 2 * kSide)) + dy;
+                                if (nx >= 0 && ny >= 0 && nx < kSide && ny < kSide) {
+                                    kept[ny * kSide + nx] = -1;
+                                }
+                            }
+                        }
+                    } else if (*px >= 0 && *py >= 0 && *px < kSide && *py < kSide && kept[*py * kSide + *px] >= 0) {
+                        kept[*py * kSide + *px] *= 1 - alpha;
+                    }
+                }
+            }
+        }
+        std::srand(seed);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        const Image out = RenderFrame(*effect, black);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const double left = kept[y * kSide + x];
+                if (left < 0) {
+                    continue;
+                }
+                ++checked;
+                const auto got = out.At(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_NEAR(got[c], 255 * (1 - left), 2) << "seed " << seed << " at " << x << ", " << y;
+                }
+                ASSERT_EQ(got[3], 255);
+            }
+        }
+    }
+    EXPECT_GT(checked, kSide * kSide);
+}
+
+TEST(EffectRetroArtefacts, LinesDriftByTheirSpeedAndArePlacedAnewEverySixteenFrames) {
+    // Wide enough that the drift of sixteen frames moves a line by pixels; only the middle row is
+    // read, away from the ends of the lines.
+    constexpr int kWidth = 2048;
+    const Image grey = Solid(kWidth, 3, {128, 128, 128, 255});
+    auto effect = MakeEffect("EffectRetroArtefacts", Only("lineCount", 3));
+    const Replay replay(77);
+    std::vector<float> xs;
+    std::vector<float> speeds;
+    // A model of all 18 frames first, since the effect draws from the same generator.
+    std::vector<std::vector<double>> expected;
+    for (int frame = 1; frame <= 18; ++frame) {
+        if (frame == 1 || frame == 17) {
+            xs.clear();
+            speeds.clear();
+            for (int line = 0; line < 3; ++line) {
+                xs.push_back(Replay::Position());
+                speeds.push_back(static_cast<float>((2 * Replay::Unit() - 1) * 0.0005));
+            }
+        }
+        std::vector<double> row(kWidth, 128 / 255.0);
+        for (int line = 0; line < 3; ++line) {
+            const double alpha = Replay::Unit() * 0.235;
+            const double white = (Replay::Next() & 1) != 0 ? 1 : 0;
+            xs[line] += speeds[line];
+            if (const auto x = PixelOf(xs[line], kWidth)) {
+                row[*x] = row[*x] >= 0 ? white * alpha + row[*x] * (1 - alpha) : -1;
+            } else {
+                const int near = static_cast<int>(std::floor((xs[line] + 1) / 2 * kWidth));
+                for (int at = std::max(near - 1, 0); at <= std::min(near + 1, kWidth - 1); ++at) {
+                    row[at] = -1;
+                }
+            }
+        }
+        expected.push_back(row);
+    }
+    std::srand(77);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    for (int frame = 1; frame <= 18; ++frame) {
+        const Image out = RenderFrame(*effect, grey);
+        for (int x = 0; x < kWidth; ++x) {
+            const double value = expected[frame - 1][x];
+            if (value >= 0) {
+                ASSERT_NEAR(out.At(x, 1)[0], 255 * value, 2) << "frame " << frame << " column " << x;
+            }
+        }
+    }
+}
+
+TEST(EffectRetroArtefacts, ScratchesFadeInAndOutOverATwentiethOfTheHeight) {
+    // 400 rows: a scratch runs 20 rows up from its start, darkest after 10.
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 400;
+    const Image white = Solid(kWidth, kHeight, {255, 255, 255, 255});
+    auto effect = MakeEffect("EffectRetroArtefacts", Only("scratchCount", 4));
+    for (const unsigned seed : {5U, 99U}) {
+        std::vector<double> kept(kWidth * kHeight, 1);
+        const Replay replay(seed);
+        for (int scratch = 0; scratch < 4; ++scratch) {
+            const float x = Replay::Position();
+            const float y = Replay::Position();
+            const double alpha = Replay::Unit() * 0.098;
+            const double start = (y + 1.0) / 2 * kHeight;
+            const auto column = PixelOf(x, kWidth);
+            const int near = static_cast<int>(std::floor((x + 1.0) / 2 * kWidth));
+            for (int row = 0; row < kHeight; ++row) {
+                const double along = row + 0.5 - start;
+                const bool unsure =
+                    std::abs(along) < 1 || std::abs(along - 10) < 1 || std::abs(along - 20) < 1 || !column;
+                const double dark = along < 0 || along > 20 ? 0 : alpha * (along < 10 ? along : 20 - along) / 10;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int at = near + dx;
+                    if (at < 0 || at >= kWidth || (dark == 0 && !unsure) || (column && at != *column)) {
+                        continue;
+                    }
+                    double& cell = kept[row * kWidth + at];
+                    cell = unsure || cell < 0 ? -1 : cell * (1 - dark);
+                }
+            }
+        }
+        std::srand(seed);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        const Image out = RenderFrame(*effect, white);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (kept[y * kWidth + x] >= 0) {
+                    ASSERT_NEAR(out.At(x, y)[0], 255 * kept[y * kWidth + x], 2) << seed << ": " << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

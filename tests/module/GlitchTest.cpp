@@ -130,19 +130,33 @@ Image ExpectedGlitch(const Image& input, float seconds, double setting, double& 
 TEST(EffectGlitchMpeg, TheNoiseChoosesBlocksAndRowsByThresholdsThatFollowTheTime) {
     // 20 by 12 blocks, the last row partial.
     const Image input = Pattern(320, 180);
-    auto effect = MakeEffect("EffectGlitchMpeg", R"({"intensity": 0.8})");
     // The filtered noise is read in 8 bits, rounded either way: at these times no decision lies
-    // within two levels of its threshold. At the first whole rows of blocks are displaced, at the
-    // others blocks are displaced and greyed, and at the second some are split into lines.
-    for (const int64_t stamp : {10237, 62191, 172284}) {
-        const auto seconds = static_cast<float>(static_cast<double>(stamp) / 1e6);
+    // within two levels of its threshold.
+    struct Case {
+        int64_t stamp;
+        double intensity;
+        int rule;  // the rule that must change some pixels: displacement, grey, green rows, split
+    };
+    const std::vector<Case> cases{
+        {10237, 0.8, 0},   // whole rows of blocks displaced
+        {62191, 0.8, 3},   // blocks displaced and greyed, some split into lines
+        {172284, 0.8, 1},  // blocks displaced and greyed
+        // At full strength the row threshold nears 0.7, past the darkest rows of the noise.
+        {12969, 1, 2},   // a row of blocks turns green
+        {16993, 1, 3},   // a row of blocks is split into lines by the row noise alone
+        {748274, 1, 1},  // late enough that the block phase runs far from the row phase
+    };
+    for (const Case& c : cases) {
+        auto effect = MakeEffect("EffectGlitchMpeg", fmt::format(R"({{"intensity": {}}})", c.intensity));
+        const auto seconds = static_cast<float>(static_cast<double>(c.stamp) / 1e6);
         double margin = 0;
         std::array<int, 4> hits{};
-        const Image expected = ExpectedGlitch(input, seconds, 0.8, margin, hits);
-        ASSERT_GT(margin, 2 / 255.0) << "at " << stamp << " us";
-        ASSERT_GT(hits[0], 0) << "at " << stamp << " us";
-        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, stamp), expected))
-            << "at " << stamp << " us, rules hit " << hits[0] << " " << hits[1] << " " << hits[2] << " " << hits[3];
+        const Image expected = ExpectedGlitch(input, seconds, c.intensity, margin, hits);
+        ASSERT_GT(margin, 2 / 255.0) << "at " << c.stamp << " us";
+        ASSERT_GT(hits[0], 0) << "at " << c.stamp << " us";
+        ASSERT_GT(hits.at(static_cast<std::size_t>(c.rule)), 0) << "at " << c.stamp << " us";
+        EXPECT_TRUE(PixelsNear(RenderFrame(*effect, input, c.stamp), expected))
+            << "at " << c.stamp << " us, rules hit " << hits[0] << " " << hits[1] << " " << hits[2] << " " << hits[3];
     }
 }
 

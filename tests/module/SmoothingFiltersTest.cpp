@@ -109,9 +109,38 @@ TEST(EffectOilPaint, BlocksOfOnePixelGiveThePictureUnchanged) {
     // A stroke of one thousandth of 50 pixels rounds to blocks of one pixel.
     const Image input = Speckle(50, 9, 3);
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectOilPaint", R"({"brushSize": 1})", input), input));
+    // 14 x 1.95 truncates to 27, and 27 x 37 / 1000 still rounds down to blocks of one pixel.
+    const Image narrow = Speckle(37, 5, 4);
+    EXPECT_TRUE(
+        PixelsNear(RenderOneInput("EffectOilPaint", R"({"brushSize": 14, "brushScale": 1.95})", narrow), narrow, 0));
     Proc::SettingsEffectOilPaint negative;
     negative.brushSize = -7;
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectOilPaint", negative, input), input, 0));
+}
+
+TEST(EffectOilPaint, EqualBlocksGoToTheFirstAndTheLongerSideSetsTheSize) {
+    // A tall frame, where 13 x 1.99 truncates to 25 and 25 x 40 / 1000 gives blocks of 2 x 2. At
+    // (2, 2) the block ending there (red and black) and the one to its right (black and green)
+    // have exactly the same variance; the two below reach into white and vary more. The first of
+    // the two equal ones gives its mean, half the red.
+    Image input = Solid(6, 40, {90, 90, 90, 255});
+    const auto set = [&](int x, int y, const std::array<uint8_t, 4>& color) {
+        std::copy(color.begin(), color.end(), input.rgba.begin() + static_cast<std::ptrdiff_t>(y * 6 + x) * 4);
+    };
+    for (const int y : {1, 2}) {
+        set(1, y, {200, 0, 0, 255});
+        set(2, y, {0, 0, 0, 255});
+        set(3, y, {0, 200, 0, 255});
+    }
+    for (const int x : {1, 2, 3}) {
+        set(x, 3, {255, 255, 255, 255});
+    }
+    const Image output = RenderOneInput("EffectOilPaint", R"({"brushSize": 13, "brushScale": 1.99})", input);
+    const auto got = output.At(2, 2);
+    EXPECT_NEAR(got[0], 100, 1);
+    EXPECT_NEAR(got[1], 0, 1);
+    EXPECT_NEAR(got[2], 0, 1);
+    EXPECT_EQ(got[3], 255);
 }
 
 // --- Denoise --------------------------------------------------------------------------------
