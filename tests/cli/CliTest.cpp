@@ -111,7 +111,8 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
         EXPECT_TRUE(text.out.starts_with(id)) << text.out;
         // In the order of its keys as written, as the text gives it.
-        for (const auto& field : nlohmann::ordered_json::parse(result.out)["fields"]) {
+        const auto ordered = nlohmann::ordered_json::parse(result.out);
+        for (const auto& field : ordered["fields"]) {
             EXPECT_NE(text.out.find(field["name"].get<std::string>()), std::string::npos) << text.out;
             if (!field["example"].is_null()) {
                 EXPECT_NE(text.out.find("such as " + field["example"].dump()), std::string::npos) << text.out;
