@@ -33,6 +33,23 @@ Proc::ImagePtr Aperture(int w, int h, int x0, int x1, int y0, int y1, uint8_t li
     return image;
 }
 
+/// A round aperture of side `side`: lit where the pixel's centre lies inside the inscribed circle.
+Proc::ImagePtr Disc(int side) {
+    auto image = std::make_shared<Proc::ImageHandler>();
+    image->width = static_cast<uint32_t>(side);
+    image->height = static_cast<uint32_t>(side);
+    image->pixels.assign(static_cast<std::size_t>(side) * side * 4, 0);
+    const double radius = side / 2.0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            uint8_t* pixel = &image->pixels[(static_cast<std::size_t>(y) * side + x) * 4];
+            pixel[2] = std::hypot(x + 0.5 - radius, y + 0.5 - radius) < radius ? 255 : 0;
+            pixel[3] = 255;
+        }
+    }
+    return image;
+}
+
 Image Flat(int width, int height, const Rgba& color) {
     Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
@@ -43,15 +60,12 @@ Image Flat(int width, int height, const Rgba& color) {
     return image;
 }
 
-/// The norm counts the kernel in grid cells from its share of the frame, so a kernel that ends part
-/// way through a cell comes out a little brighter or darker: within 3 % and a level at these sizes.
-constexpr double kNormAccuracy = 0.03;
-
+/// Within one 8-bit level.
 bool NearLevel(double actual, double expected) {
-    return std::abs(actual - expected) <= kNormAccuracy * expected + 1.0 / 255;
+    return std::abs(actual - expected) <= 1.0 / 255 + 1e-9;
 }
 
-/// Compares all four channels within the norm's accuracy; a failure names the worst pixel.
+/// Compares all four channels within one level; a failure names the worst pixel and its error.
 ::testing::AssertionResult KeepsItsBrightness(const Image& actual, const Image& expected) {
     double worst = 0;
     int worstX = 0;
@@ -59,17 +73,16 @@ bool NearLevel(double actual, double expected) {
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
             for (int c = 0; c < 4; ++c) {
-                const double want = Texel(expected, x, y)[c];
-                const double excess = std::abs(Texel(actual, x, y)[c] - want) - kNormAccuracy * want;
-                if (excess > worst) {
-                    worst = excess;
+                const double error = std::abs(Texel(actual, x, y)[c] - Texel(expected, x, y)[c]);
+                if (error > worst) {
+                    worst = error;
                     worstX = x;
                     worstY = y;
                 }
             }
         }
     }
-    if (worst <= 1.0 / 255) {
+    if (NearLevel(worst, 0)) {
         return ::testing::AssertionSuccess();
     }
     const auto got = actual.At(worstX, worstY);
@@ -149,7 +162,7 @@ TEST(BokehBlur, BrightPointTakesTheApertureShapeAtItsPlaceUpright) {
     }
     // The point's light, boosted; a flat picture keeps its brightness.
     constexpr double kEnergy = kGain * kPointSide * kPointSide;
-    EXPECT_NEAR(energy, kEnergy, 0.08 * kEnergy);
+    EXPECT_NEAR(energy, kEnergy, 0.05 * kEnergy);
     EXPECT_NEAR(sumX / energy, 0, 0.6);
     EXPECT_NEAR(sumY / energy, 0, 0.6);
     // A lit square of side s spreads s / sqrt(12) about its centre; the point's own side adds to it.
@@ -169,16 +182,23 @@ TEST(BokehBlur, FlatPicturesKeepTheirBrightness) {
         float intensity;
     };
     const Rgba color{0.4, 0.8, 0.6, 1};
-    for (const Case& c : {Case{64, 64, 0.125, 1}, Case{64, 64, 0.25, 0.5F}, Case{320, 180, 0.5, 1},
-                          // The kernel's spectrum sums 256 x 256 texels, beyond half floats.
-                          Case{300, 300, 1, 1}}) {
-        SettingsEffectBokehBlur settings;
-        settings.image = Aperture(4, 4, 0, 4, 0, 4);
-        settings.size = c.size;
-        settings.intensity = c.intensity;
-        const Image input = Flat(c.width, c.height, color);
-        const Image output = RenderOneInput(SettingsEffectBokehBlur::CLASS_ID, settings, input);
-        EXPECT_TRUE(KeepsItsBrightness(output, input)) << c.width << "x" << c.height << ", size " << c.size;
+    // Small shapes cover few transform cells, where the cells the shape's edge cuts decide much of
+    // its weight; size 0 gives the smallest kernel.
+    for (const Case& c :
+         {Case{64, 64, 0.125, 1}, Case{64, 64, 0.25, 0.5F}, Case{320, 180, 0.5, 1}, Case{640, 360, 0.05, 1},
+          Case{640, 360, 0, 1}, Case{1280, 720, 0.03, 1}, Case{1920, 1080, 0.01, 1},
+          // The kernel's spectrum sums 256 x 256 texels and more, beyond half floats.
+          Case{300, 300, 1, 1}, Case{3840, 2160, 1, 1}}) {
+        for (const bool round : {false, true}) {
+            SettingsEffectBokehBlur settings;
+            settings.image = round ? Disc(64) : Aperture(4, 4, 0, 4, 0, 4);
+            settings.size = c.size;
+            settings.intensity = c.intensity;
+            const Image input = Flat(c.width, c.height, color);
+            const Image output = RenderOneInput(SettingsEffectBokehBlur::CLASS_ID, settings, input);
+            EXPECT_TRUE(KeepsItsBrightness(output, input))
+                << c.width << "x" << c.height << ", size " << c.size << (round ? ", round" : ", square");
+        }
     }
 }
 
@@ -217,16 +237,16 @@ TEST(BokehBlur, EdgesTakeNoLightFromTheOppositeEdge) {
                 if (std::abs(at + 0.5 - length / 2.0) < reach) {
                     continue;
                 }
-                const double error = std::abs(Texel(output, x, y)[0] - level(at)) - kNormAccuracy * level(at);
+                const double error = std::abs(Texel(output, x, y)[0] - level(at));
                 if (error > worst) {
                     worst = error;
                     worstAt = at;
                 }
             }
         }
-        EXPECT_LE(worst, 1.0 / 255) << c.width << "x" << c.height << (c.across ? " across" : " down")
-                                    << (c.darkFirst ? ", dark first" : ", lit first") << ": worst " << worst * 255
-                                    << " levels beyond the norm's accuracy, at " << worstAt;
+        EXPECT_TRUE(NearLevel(worst, 0)) << c.width << "x" << c.height << (c.across ? " across" : " down")
+                                         << (c.darkFirst ? ", dark first" : ", lit first") << ": worst " << worst * 255
+                                         << " levels, at " << worstAt;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "effects/filters/EffectBokehBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <utility>
 
 #include "framework/ImageTexture.h"
@@ -83,7 +83,6 @@ void main() {
                                        "EffectBokehBlur"};
 
 constexpr int kSmallestKernel = 3;
-constexpr float kByteMax = 255;
 
 /// The kernel's sides in pixels: the longer side of the aperture gets `kernelSize`.
 std::pair<int, int> KernelSides(const Proc::ImageHandler& image, int kernelSize) {
@@ -139,12 +138,6 @@ void BuildKernel(EffectBokehBlur::CacheImpl& state, int kx, int ky, const Shader
 
     const TexturePtr resampled = Texture::Create(kx, ky, GL_RGB8);
     Pass(storage, BuiltinProgram::MeshTexture).Sampled("tex", state.kernel).DrawInto(*resampled);
-    const std::vector<uint8_t> pixels = resampled->DownloadRGBA8();
-    uint64_t sum = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        sum += pixels[i];
-    }
-    const float mean = static_cast<float>(sum) / (static_cast<float>(kx * ky) * kByteMax);
 
     // The grid holds the frame and one kernel, so the kernel takes kx / (w + kx) of it: K pixels
     // on the frame whatever its shape.
@@ -156,13 +149,17 @@ void BuildKernel(EffectBokehBlur::CacheImpl& state, int kx, int ky, const Shader
     TexturePtr scratch = Texture::Create(state.rows.n, state.columns.n, GL_RG32F);
     Fft2d(storage, FftChannels::One, Tables(state), state.kernelSpectrum, scratch);
 
-    const int nx = state.rows.n;
-    const int ny = state.columns.n;
-    const float a = static_cast<float>(nx * kx) / static_cast<float>(width + kx);
-    const auto b = static_cast<float>(ny * nx);
-    const float c = static_cast<float>(ny * ky) / static_cast<float>(height + ky);
+    // The spectrum's zero-frequency texel is the sum of the kernel as the grid holds it, cut at
+    // cell centres, so a flat frame keeps its brightness however few cells the kernel covers. The
+    // convolution and the second transform multiply by that sum and by the cell count. Columns
+    // count from the last row.
+    std::array<float, 2> zeroFrequency{};
+    glGetTextureSubImage(state.kernelSpectrum->Id(), 0, 0, state.columns.n - 1, 0, 1, 1, 1, GL_RG, GL_FLOAT,
+                         sizeof(zeroFrequency), zeroFrequency.data());
+    const double kernelSum = zeroFrequency[0];
+    const double cells = static_cast<double>(state.rows.n) * static_cast<double>(state.columns.n);
     // A black aperture spreads nothing; the caller then shows the frame unchanged.
-    state.norm = mean > 0 ? 1.0F / (a * b * c * mean) : 0.0F;
+    state.norm = kernelSum > 0 ? static_cast<float>(1.0 / (cells * kernelSum)) : 0.0F;
     ++state.kernelBuilds;
 }
 

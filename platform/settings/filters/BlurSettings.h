@@ -107,8 +107,7 @@ struct SettingsEffectBokehBlur : SettingsOf<SettingsEffectBokehBlur> {
                   &S::size,
                   {0, 1},
                   "the blur shape's longer side at full strength, as a share of the frame's shorter side, at least 3 "
-                  "pixels; a round aperture stays round. The whole range keeps a flat picture's brightness, "
-                  "within a few per cent where the shape is under about 40 pixels across"},
+                  "pixels; a round aperture stays round. A flat picture keeps its brightness at every size"},
             Field{"highlightGain", &S::highlightGain, {0, 20}, "how much brighter highlights shine through the blur"},
             Field{"highlightThreshold",
                   &S::highlightThreshold,
