@@ -18,6 +18,7 @@
 #include <png.h>
 
 #include "HostProcess.h"
+#include "PictureReference.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -53,9 +54,28 @@ Image FrameOf(const std::string& stream, int index, int width, int height) {
     return {width, height, std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(size))};
 }
 
+/// A raw stream of opaque pictures, a new one each frame, and one opaque B for all of them.
+struct CrossfadeClip {
+    std::vector<Image> a;
+    std::string stream;
+    Image b;
+};
+
 class CliTest : public ::testing::Test {
 protected:
     HostResult Run(const HostRun& run) { return RunHost(run, folder_.Path()); }
+
+    /// The clip's pictures, with B written as b.png.
+    CrossfadeClip CrossfadeInputs(int width, int height, int frames) {
+        CrossfadeClip clip;
+        for (int i = 0; i < frames; ++i) {
+            clip.a.push_back(Opaque(Pattern(width, height, i + 1)));
+            clip.stream += Bytes(clip.a.back());
+        }
+        clip.b = Opaque(Pattern(width, height, 9));
+        WritePng(folder_ / "b.png", clip.b, true);
+        return clip;
+    }
 
     ScratchFolder folder_;
 };
@@ -292,14 +312,7 @@ TEST_F(CliTest, RawInputWithoutFramesRendersToItsEndAtTheGivenProgress) {
     constexpr int kWidth = 4;
     constexpr int kHeight = 3;
     constexpr int kFrames = 9;  // more than are kept in flight or read ahead
-    std::vector<Image> a;
-    std::string stream;
-    for (int i = 0; i < kFrames; ++i) {
-        a.push_back(Opaque(Pattern(kWidth, kHeight, i + 1)));
-        stream += Bytes(a.back());
-    }
-    const Image b = Opaque(Pattern(kWidth, kHeight, 9));
-    WritePng(folder_ / "b.png", b, true);
+    const auto [a, stream, b] = CrossfadeInputs(kWidth, kHeight, kFrames);
     const std::string size = fmt::format("{}x{}", kWidth, kHeight);
 
     // Every frame of the stream, each at --progress, as a single frame would be.
@@ -310,11 +323,7 @@ TEST_F(CliTest, RawInputWithoutFramesRendersToItsEndAtTheGivenProgress) {
     EXPECT_EQ(mixed.err, "");
     ASSERT_EQ(mixed.out.size(), stream.size());
     for (int i = 0; i < kFrames; ++i) {
-        Image expected = a[i];
-        for (std::size_t c = 0; c < expected.rgba.size(); ++c) {
-            expected.rgba[c] = ToByte((a[i].rgba[c] * 0.75 + b.rgba[c] * 0.25) / 255.0);
-        }
-        EXPECT_TRUE(PixelsNear(FrameOf(mixed.out, i, kWidth, kHeight), expected, 1)) << "frame " << i;
+        EXPECT_TRUE(PixelsNear(FrameOf(mixed.out, i, kWidth, kHeight), MixPictures(a[i], b, 0.25), 1)) << "frame " << i;
     }
 
     // An effect that changes the size says the output's, which raw frames do not carry.
@@ -388,14 +397,7 @@ TEST_F(CliTest, TransitionClipRunsFromTheFirstPictureToTheSecond) {
     constexpr int kHeight = 4;
     constexpr int kFrames = 5;
     // Opaque, so that the crossfade is a plain mix; a new A every frame, one B for all.
-    std::vector<Image> a;
-    std::string stream;
-    for (int i = 0; i < kFrames; ++i) {
-        a.push_back(Opaque(Pattern(kWidth, kHeight, i + 1)));
-        stream += Bytes(a.back());
-    }
-    const Image b = Opaque(Pattern(kWidth, kHeight, 9));
-    WritePng(folder_ / "b.png", b, true);
+    const auto [a, stream, b] = CrossfadeInputs(kWidth, kHeight, kFrames);
     const HostResult result =
         Run({{"render", "TransitionCrossfade", "-i", "-", "-i", "b.png", "-o", "clip.rgba", "--size",
               fmt::format("{}x{}", kWidth, kHeight), "--frames", std::to_string(kFrames), "--fps", "30"},
@@ -405,11 +407,8 @@ TEST_F(CliTest, TransitionClipRunsFromTheFirstPictureToTheSecond) {
     ASSERT_EQ(clip.size(), stream.size());
     for (int i = 0; i < kFrames; ++i) {
         const double progress = static_cast<double>(i) / (kFrames - 1);
-        Image expected = a[i];
-        for (std::size_t c = 0; c < expected.rgba.size(); ++c) {
-            expected.rgba[c] = ToByte((a[i].rgba[c] * (1 - progress) + b.rgba[c] * progress) / 255.0);
-        }
-        EXPECT_TRUE(PixelsNear(FrameOf(clip, i, kWidth, kHeight), expected, i == 0 || i == kFrames - 1 ? 0 : 1))
+        EXPECT_TRUE(PixelsNear(FrameOf(clip, i, kWidth, kHeight), MixPictures(a[i], b, progress),
+                               i == 0 || i == kFrames - 1 ? 0 : 1))
             << "frame " << i;
     }
 }
