@@ -33,11 +33,8 @@ Core::Property IBlend::Settings2Property(const Settings& settings) {
 }
 
 std::unique_ptr<Settings> IBlend::Property2Settings(const Core::Property& property, const Settings& base) {
-    if (NestsDeeperThan(property.AsJson(), Core::Property::kMaxDepth)) {
-        // Refused before the copy below, which recurses once a level.
-        ThrowSettingsError(fmt::format("{} settings nest lists and objects more than {} levels deep", base.GetClassId(),
-                                       Core::Property::kMaxDepth));
-    }
+    // Refused before the copy below, which recurses once a level.
+    RefuseDeepSettings(property.AsJson(), base.GetClassId());
     auto settings = base.Clone();
     settings->Deserialize(WithoutImplementationKey(property));
     return settings;

@@ -30,6 +30,13 @@ bool NestsDeeperThan(const Json& json, std::size_t limit) {
     return false;
 }
 
+void RefuseDeepSettings(const Json& json, std::string_view classId) {
+    if (NestsDeeperThan(json, Core::Property::kMaxDepth)) {
+        ThrowSettingsError(fmt::format("{} settings nest lists and objects more than {} levels deep", classId,
+                                       Core::Property::kMaxDepth));
+    }
+}
+
 std::string Excerpt(const Json& json) {
     constexpr std::size_t kLength = 60;
     const auto scalar = [](const Json& value) {

@@ -205,11 +205,7 @@ public:
         if (!json.is_object()) {
             ThrowSettingsError(fmt::format("{} settings must be an object of keys and values", Derived::CLASS_ID));
         }
-        // Copying and comparing settings walk their values level by level.
-        if (NestsDeeperThan(json, Core::Property::kMaxDepth)) {
-            ThrowSettingsError(fmt::format("{} settings nest lists and objects more than {} levels deep",
-                                           Derived::CLASS_ID, Core::Property::kMaxDepth));
-        }
+        RefuseDeepSettings(json, Derived::CLASS_ID);
         Derived copy = Self();
         for (const auto& item : json.items()) {
             const std::string& key = item.key();

@@ -14,6 +14,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -34,6 +35,10 @@ class Settings;
 /// Whether lists and objects nest more than `limit` levels deep in `json`. Walks the tree without
 /// recursing.
 bool NestsDeeperThan(const Json& json, std::size_t limit);
+
+/// Refuses settings of `classId` that nest deeper than a property tree may, before anything that
+/// recurses once a level (copying, comparing, writing) walks them.
+void RefuseDeepSettings(const Json& json, std::string_view classId);
 
 /// The start of `json` as JSON text, cut short after a few dozen characters, for quoting a refused
 /// value in a message. Bounded in time and stack for any tree.
