@@ -289,8 +289,8 @@ std::unique_ptr<InputSource> OpenInput(const std::string& path, const std::optio
         }
         return MakeRawSource(path, *size, colorSpace);
     }
+    // The reader refuses a picture beyond the GL limit from its header.
     Picture picture = ReadPng(path, Ogl::OglManager::GetInstance().MaxTextureSize());
-    CheckFrameSize(picture.width, picture.height, path);
     return MakePictureSource(path, std::move(picture), colorSpace);
 }
 
