@@ -41,7 +41,7 @@ std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& pat
     if (const int limit = MaxSide();
         image.width > static_cast<png_uint_32>(limit) || image.height > static_cast<png_uint_32>(limit)) {
         png_image_free(&image);
-        throw std::invalid_argument(fmt::format("the picture \"{}\" is {}x{} pixels, beyond the GL limit of {} a side",
+        throw std::invalid_argument(fmt::format("The picture \"{}\" is {}x{} pixels, beyond the GL limit of {} a side",
                                                 path, image.width, image.height, limit));
     }
     image.format = PNG_FORMAT_BGRA;
