@@ -130,7 +130,8 @@ TEST(OrigamiFolds, EachFaceIsAsBrightAsItsNormalAndTheLightMakeIt) {
     };
     constexpr double kGreyA = 128;
     constexpr double kGreyB = 160;
-    constexpr std::array<double, 3> kFlat{0, 0, 1};
+    // A, flat in Pleats and Valley, faces the viewer and their light.
+    constexpr std::array<double, 3> kFacingViewer{0, 0, 1};
     // Flips, 4 strips: strip 1 turns about its edge at clip y 0.5, by 0.2 pi at 0.55 (seen between
     // 0.548 and 0.75) and by 0.4 pi at 0.6 (seen between 0.673 and 0.75), nearly edge-on to the
     // light and so close to the ambient level. The still strips face the flips' light.
@@ -160,15 +161,15 @@ TEST(OrigamiFolds, EachFaceIsAsBrightAsItsNormalAndTheLightMakeIt) {
           {0.2, 0.5, kGreyB, oddPleat},
           {0.32, 0.5, kGreyB, evenPleat},
           {0.44, 0.5, kGreyB, oddPleat},
-          {0.75, 0.5, kGreyA, kFlat}}},
+          {0.75, 0.5, kGreyA, kFacingViewer}}},
         {"TransitionOrigamiValley",
          "{}",
          0.5,
          -1,
-         {{0.1, 0.5, kGreyA, kFlat},
+         {{0.1, 0.5, kGreyA, kFacingViewer},
           {0.375, 0.5, kGreyB, {std::cos(fold), 0, std::sin(fold)}},
           {0.625, 0.5, kGreyB, {-std::cos(fold), 0, std::sin(fold)}},
-          {0.9, 0.5, kGreyA, kFlat}}},
+          {0.9, 0.5, kGreyA, kFacingViewer}}},
     };
     const Image a = Solid(128, 72, {128, 128, 128, 255});
     const Image b = Solid(128, 72, {160, 160, 160, 255});
