@@ -41,10 +41,10 @@ struct SettingsEffectChromakey : SettingsOf<SettingsEffectChromakey> {
                   "closeness to the key above which a pixel is fully transparent, soft between the two "
                   "bounds; no colour reaches 2.9, so bounds above it key nothing"},
             Field{"keyColor", &S::keyColor,
-                  "the colour that becomes transparent; alpha is not used. Closeness is 8 x the square of a pixel's "
-                  "chroma along the key's direction, less a share across it: it grows with saturation, 2.8 "
-                  "for pure green, 2.1 for pure red, 0.18 for #60a060, so a muted key colour is keyed only "
-                  "with bounds below its own closeness"}};
+                  "the colour that becomes transparent; alpha is not used. A pixel's closeness is 8 x (a^2 - b^2 / "
+                  "tan^2 keyAngle), a and b its chroma (Pb, Pr) along and across the key's direction: it grows "
+                  "with saturation, 2.8 for pure green, 2.1 for pure red, 0.18 for #60a060, so a muted key "
+                  "colour is keyed only with bounds below its own closeness"}};
     }
 };
 
@@ -76,10 +76,10 @@ struct SettingsEffectColorSelect : SettingsOf<SettingsEffectColorSelect> {
                   "closeness to the key above which a pixel keeps its full colour, fading in between; no colour "
                   "reaches 2.9"},
             Field{"keyColor", &S::keyColor,
-                  "the colour that is kept; alpha is not used. Closeness is 8 x the square of a pixel's chroma "
-                  "along the key's direction, less a share across it: it grows with saturation, 2.8 for pure "
-                  "green, 2.1 for pure red, 0.05 for #709070, so a muted key colour keeps its own pixels only "
-                  "with bounds below its closeness"},
+                  "the colour that is kept; alpha is not used. A pixel's closeness is 8 x (a^2 - b^2 / tan^2 "
+                  "keyAngle), a and b its chroma (Pb, Pr) along and across the key's direction: it grows with "
+                  "saturation, 2.8 for pure green, 2.1 for pure red, 0.05 for #709070, so a muted key colour "
+                  "keeps its own pixels only with bounds below its closeness"},
             Field{"intensity", &S::intensity, {0, 1}, "1 shows the selection alone, 0 the input"}};
     }
 };
