@@ -214,6 +214,23 @@ TEST(EffectSaturation, OneLiftsADullFrameAndLeavesGreyAndColourfulOnesBe) {
     EXPECT_TRUE(PixelsNear(RenderOneInput("EffectSaturation", automatic, colourful), colourful, 2));
 }
 
+TEST(EffectSaturation, OneLiftsChromaTowardsFortyLevels) {
+    // The automatic amount is 40 over the frame's chroma: the root mean square of both chroma
+    // planes' distances from 128, in the video-range levels that put 224 between the extremes.
+    // A frame at 34 levels is lifted to 40; one at 45 is left as it is.
+    const Proc::SettingsEffectSaturation automatic;
+    for (const double levels : {24.0, 32.0}) {
+        const Rgba colour = FromYuva({0.5, 0.5 + levels / 224, 0.5 - levels / 224, 1});
+        const Image input = Shade(8, 6, [&](int, int, double, double) { return colour; });
+        const Rgba stored = ToYuva(Texel(input, 0, 0));
+        const double chroma = std::hypot(stored[1] - 0.5, stored[2] - 0.5) * 224;
+        const double factor = std::max(1.0, 40 / chroma);
+        EXPECT_TRUE(
+            PixelsNear(RenderOneInput("EffectSaturation", automatic, input), ExpectedSaturation(input, factor), 1))
+            << "chroma " << chroma << ", factor " << factor;
+    }
+}
+
 /// The adaptation in the method's published cone responses, applied on the CPU, clamped.
 Image ExpectedBalance(const Image& input, const Proc::Color& reference, Proc::ScalingMethod method) {
     const Matrix3& responses = method == Proc::ScalingMethod::Bradford   ? kBradfordResponses

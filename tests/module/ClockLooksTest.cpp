@@ -45,6 +45,31 @@ TEST(EffectChromaticAberration, TheClockSumsRenderedDurationsAndRestartsOnReleas
     }
 }
 
+TEST(EffectChromaticAberration, RedFringesTheLeftOfABrightBarAndBlueTheRight) {
+    // At the clock's start the shift is 0.05 / 8 of the width: 4 pixels at 640. Red is read that
+    // far to the right and so moves left, blue the other way.
+    constexpr int kLeft = 300;
+    constexpr int kRight = 340;
+    const Image input = Generate(640, 2, [](int x, int) {
+        const double level = x >= kLeft && x < kRight ? 1.0 : 0.0;
+        return Rgba{level, level, level, 1};
+    });
+    const Image output = RenderOneInput("EffectChromaticAberration", R"({"intensity": 1})", input);
+    const double dim = 1 - 0.5 * ChromaticShift(0, 1);
+    struct Probe {
+        int x;
+        double red, green, blue;
+    };
+    for (const Probe& probe : {Probe{kLeft - 2, dim, 0, 0}, Probe{kLeft + 2, dim, dim, 0},
+                               Probe{kRight - 2, 0, dim, dim}, Probe{kRight + 2, 0, 0, dim}}) {
+        const auto pixel = output.At(probe.x, 1);
+        EXPECT_NEAR(pixel[0], probe.red * 255, 1) << probe.x;
+        EXPECT_NEAR(pixel[1], probe.green * 255, 1) << probe.x;
+        EXPECT_NEAR(pixel[2], probe.blue * 255, 1) << probe.x;
+    }
+    EXPECT_TRUE(PixelsNear(output, ExpectedAberration(input, 0, 1)));
+}
+
 Image ExpectedTelevision(const Image& input, double clockSeconds, double intensity, double stripesWidth) {
     const auto time = static_cast<double>(static_cast<float>(clockSeconds));
     return Shade(input.width, input.height, [&](int x, int y, double u, double v) {

@@ -1,7 +1,10 @@
 // The distortions, the aim overlay and the 360-degree view against their mappings on the CPU.
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -205,6 +208,81 @@ TEST(Effect360Cylindrical, LooksAtThePictureUprightAndTheRightWayRound) {
     // A quarter turn: the middle of the view shows the column a quarter from the left.
     const auto quarter = Render("Effect360Cylindrical", R"({"yaw": 0.5})", input).At(36, 18);
     EXPECT_NEAR(quarter[0], Sample(input, 0.25, 0.5)[0] * 255, 6);
+}
+
+TEST(Effect360Cylindrical, SeesSixtyDegreesFromTopToBottom) {
+    // Bands of 10 degrees of longitude alternate in red, of 5 degrees of latitude in green: their
+    // edges are the sphere's own rows and columns, so they land where the camera puts the mesh's
+    // points, and the field of view fixes how far apart they lie.
+    constexpr int kWidth = 720;
+    constexpr int kHeight = 360;
+    const Image input = Shade(kWidth, kHeight, [](int, int, double u, double v) {
+        const bool redBand = static_cast<int>(std::floor(u * 36)) % 2 == 0;
+        const bool greenBand = static_cast<int>(std::floor(v * 36)) % 2 == 0;
+        return Rgba{redBand ? 1.0 : 0.0, greenBand ? 1.0 : 0.0, 0.5, 1.0};
+    });
+    const double t = std::tan(kPi / 6);
+    const double aspect = static_cast<double>(kWidth) / kHeight;
+    const auto onSphere = [](double longitude, double latitude) {
+        const double theta = longitude * kPi / 180;
+        const double phi = latitude * kPi / 180;
+        return std::array{std::cos(theta) * std::cos(phi), std::sin(theta) * std::cos(phi), std::sin(phi)};
+    };
+    const auto determinant = [](const std::array<double, 3>& a, const std::array<double, 3>& b,
+                                const std::array<double, 3>& c) {
+        return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+               a[2] * (b[0] * c[1] - b[1] * c[0]);
+    };
+    // Facing longitude 180 from the centre: right is +y, up +z, clip y -1 the top row.
+    const auto bands = [&](double x, double y) {
+        const double right = (2 * x / kWidth - 1) * aspect * t;
+        const double up = (2 * y / kHeight - 1) * t;
+        const std::array ray{-1.0, right, up};
+        const double longitude = 180 - std::atan(right) * 180 / kPi;
+        const double west = 10 * std::floor(longitude / 10);
+        const int column = 35 - static_cast<int>(west / 10);
+        // The rows between the band's two meridians are flat chords; count those the ray passes above.
+        int row = 0;
+        for (int latitude = -85; latitude <= 85; latitude += 5) {
+            const auto a = onSphere(west, latitude);
+            const auto b = onSphere(west + 10, latitude);
+            if (determinant(a, b, ray) * determinant(a, b, {0, 0, 1}) > 0) {
+                ++row;
+            }
+        }
+        return std::pair{column % 2 == 0, row % 2 == 0};
+    };
+    std::vector<std::pair<bool, bool>> expected;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            expected.push_back(bands(x + 0.5, y + 0.5));
+        }
+    }
+    const auto at = [&](int x, int y) { return expected[static_cast<std::size_t>(y) * kWidth + x]; };
+    const Image view = Render("Effect360Cylindrical", R"({"yaw": 1, "pitch": 0, "zoom": 0})", input);
+    int checked = 0;
+    int wrong = 0;
+    // Three pixels from a band's edge the linear filter reads one band only.
+    constexpr int kMargin = 3;
+    for (int y = kMargin; y < kHeight - kMargin; ++y) {
+        for (int x = kMargin; x < kWidth - kMargin; ++x) {
+            const auto band = at(x, y);
+            if (at(x - kMargin, y) != band || at(x + kMargin, y) != band || at(x, y - kMargin) != band ||
+                at(x, y + kMargin) != band) {
+                continue;
+            }
+            ++checked;
+            const auto pixel = view.At(x, y);
+            if (std::abs(pixel[0] - (band.first ? 255 : 0)) > 2 || std::abs(pixel[1] - (band.second ? 255 : 0)) > 2) {
+                if (wrong++ == 0) {
+                    ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): " << int{pixel[0]} << ", "
+                                  << int{pixel[1]};
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, kWidth * kHeight * 2 / 3);
+    EXPECT_EQ(wrong, 0) << "of " << checked;
 }
 
 TEST(Effect360Cylindrical, CoversTheWholeViewFromInside) {

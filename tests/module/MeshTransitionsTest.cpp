@@ -1,5 +1,6 @@
 // The 3-D transitions half-way: which picture shows where, worked out from their geometry, so that
 // swapped inputs or a direction the wrong way round fail.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -102,6 +103,87 @@ TEST(MeshTransitions, HalfWayEachPictureShowsWhereItsGeometryPutsIt) {
             const auto pixel = output.At(x, y);
             EXPECT_EQ(Shows(pixel), probe.shows) << c.classId << " " << c.settings << " at " << c.progress << ", pixel "
                                                  << x << "," << y << " is " << fmt::format("{}", fmt::join(pixel, ","));
+        }
+    }
+}
+
+// The folds' shading: a face keeps 0.3 of its colour and gains 0.7 times the cosine between its
+// normal, seen through the camera (depth turned round), and the light.
+double FoldShade(const std::array<double, 3>& normal, double lightDepth) {
+    const double length = std::hypot(normal[0], normal[1], normal[2]);
+    const double light = std::max(0.0, -normal[2] / length * lightDepth);
+    return light * 0.7 + 0.3;
+}
+
+TEST(OrigamiFolds, EachFaceIsAsBrightAsItsNormalAndTheLightMakeIt) {
+    struct Face {
+        double x, y;  // fractions of the frame from the top left, as seen
+        double grey;  // the picture's level
+        std::array<double, 3> normal;
+    };
+    struct Case {
+        std::string classId;
+        std::string settings;
+        double progress;
+        double lightDepth;  // the light points along depth +1 for Flips, -1 for the others
+        std::vector<Face> faces;
+    };
+    constexpr double kGreyA = 128;
+    constexpr double kGreyB = 160;
+    // A, flat in Pleats and Valley, faces the viewer and their light.
+    constexpr std::array<double, 3> kFacingViewer{0, 0, 1};
+    // Flips, 4 strips: strip 1 turns about its edge at clip y 0.5, by 0.2 pi at 0.55 (seen between
+    // 0.548 and 0.75) and by 0.4 pi at 0.6 (seen between 0.673 and 0.75), nearly edge-on to the
+    // light and so close to the ambient level. The still strips face the flips' light.
+    constexpr std::array<double, 3> kFacingFlipsLight{0, 0, -1};
+    const auto turning = [](double turn) { return std::array{0.0, std::sin(turn), std::sin(turn) - 1}; };
+    // Pleats, 4 from the left at 0.5: B's pleats fill the left half with edges alternately at
+    // depth 0 and -0.1, seen at 0, 0.159, 0.25, 0.386 and 0.5 of the width.
+    const double pleat = std::sin(0.25 * kPi);
+    const std::array<double, 3> evenPleat{1 - pleat, 0, pleat};
+    const std::array<double, 3> oddPleat{-2 * (1 - pleat), 0, pleat};
+    // Valley at 0.5: B's halves fold between seen 0.25 and 0.75, A's halves beyond them.
+    const double fold = 0.25 * kPi;
+    const std::vector<Case> cases{
+        {"TransitionOrigamiFlips",
+         R"({"num": 4})",
+         0.55,
+         1,
+         {{0.5, 0.2, kGreyB, kFacingFlipsLight},
+          {0.5, 0.9, kGreyA, kFacingFlipsLight},
+          {0.5, 0.65, kGreyA, turning(0.2 * kPi)}}},
+        {"TransitionOrigamiFlips", R"({"num": 4})", 0.6, 1, {{0.3, 0.71, kGreyA, turning(0.4 * kPi)}}},
+        {"TransitionOrigamiPleats",
+         R"({"num": 4, "dir": "fromLeft"})",
+         0.5,
+         -1,
+         {{0.08, 0.5, kGreyB, evenPleat},
+          {0.2, 0.5, kGreyB, oddPleat},
+          {0.32, 0.5, kGreyB, evenPleat},
+          {0.44, 0.5, kGreyB, oddPleat},
+          {0.75, 0.5, kGreyA, kFacingViewer}}},
+        {"TransitionOrigamiValley",
+         "{}",
+         0.5,
+         -1,
+         {{0.1, 0.5, kGreyA, kFacingViewer},
+          {0.375, 0.5, kGreyB, {std::cos(fold), 0, std::sin(fold)}},
+          {0.625, 0.5, kGreyB, {-std::cos(fold), 0, std::sin(fold)}},
+          {0.9, 0.5, kGreyA, kFacingViewer}}},
+    };
+    const Image a = Solid(128, 72, {128, 128, 128, 255});
+    const Image b = Solid(128, 72, {160, 160, 160, 255});
+    for (const Case& c : cases) {
+        const Image output = RenderTwoInput(c.classId, c.settings, a, b, c.progress);
+        for (const Face& face : c.faces) {
+            const int x = static_cast<int>(face.x * output.width);
+            const int y = static_cast<int>(face.y * output.height);
+            const auto pixel = output.At(x, y);
+            const double level = face.grey * FoldShade(face.normal, c.lightDepth);
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_NEAR(pixel[i], level, 1) << c.classId << " pixel " << x << "," << y << " channel " << i;
+            }
+            EXPECT_EQ(pixel[3], 255) << c.classId << " pixel " << x << "," << y;
         }
     }
 }

@@ -1,15 +1,19 @@
 // The GL toolkit: how tasks fail and stay apart, Frame::Draw, the prelude's mix, shader build
-// failures, the texture pool and the buffers that frames go up and come back in.
+// failures, the colour models, the texture pool and the buffers that frames go up and come back in.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <future>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <glm/glm.hpp>
 
 #include "GlTestSupport.h"
 #include "PictureReference.h"
@@ -335,6 +339,67 @@ TEST(MixRGBA, IsAPlainMixForEqualAlphasAndATransparentPixelLendsNoColour) {
         }
         EXPECT_NEAR(overClear[3], b.a * t, kTolerance);
         EXPECT_NEAR(underClear[3], a.a * (1 - t), kTolerance);
+    }
+}
+
+/// One of the prelude's colour-model conversions of `input`, as the GPU computes it.
+glm::vec3 ColourModelOnGpu(const std::string& function, const glm::vec3& input) {
+    static std::map<std::string, std::unique_ptr<Ogl::ShaderSources>> programs;
+    auto& program = programs[function];
+    if (!program) {
+        program = std::make_unique<Ogl::ShaderSources>(
+            "Test_" + function, Ogl::VShader::Id::FullFrame,
+            "uniform vec3 c;\n\nvoid main() {\n    gl_FragColor = vec4(" + function + "(c), 1.0);\n}\n", "ToolkitTest");
+    }
+    glm::vec3 result{};
+    RunAsTask([&](const Ogl::ShaderStorage& storage) {
+        const auto target = Ogl::Texture::Create(1, 1, GL_RGBA32F);
+        storage.FBO().Attach(*target);
+        const Ogl::ShaderProgram& shader = storage.MakeShader(*program);
+        shader.Uniform("c", input);
+        storage.Quad().Activate();
+        storage.Quad().Draw(shader);
+        const auto pixels = target->DownloadRGBAFloat();
+        result = {pixels[0], pixels[1], pixels[2]};
+    });
+    return result;
+}
+
+TEST(ColourModels, HueSaturationValueAndLightnessMatchTheHexconeInEverySector) {
+    struct Case {
+        glm::vec3 rgb;
+        glm::vec3 hsv;
+        glm::vec3 hsl;
+    };
+    // Hue in turns: red 0, yellow 1/6, green 1/3, cyan 1/2, blue 2/3, magenta 5/6; between two
+    // corners one channel runs linearly from the largest to the smallest or back.
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 1, 1}, {0, 1, 0.5}},
+        {{1, 0.5, 0}, {1.0 / 12, 1, 1}, {1.0 / 12, 1, 0.5}},
+        {{1, 1, 0}, {1.0 / 6, 1, 1}, {1.0 / 6, 1, 0.5}},
+        {{0, 1, 0}, {1.0 / 3, 1, 1}, {1.0 / 3, 1, 0.5}},
+        {{0, 1, 1}, {0.5, 1, 1}, {0.5, 1, 0.5}},
+        {{0.4, 0.6, 0.8}, {7.0 / 12, 0.5, 0.8}, {7.0 / 12, 0.5, 0.6}},
+        {{0, 0, 1}, {2.0 / 3, 1, 1}, {2.0 / 3, 1, 0.5}},
+        {{1, 0, 1}, {5.0 / 6, 1, 1}, {5.0 / 6, 1, 0.5}},
+        {{0.6, 0.45, 0.54}, {0.9, 0.25, 0.6}, {0.9, 0.15 / 0.95, 0.525}},
+        {{0.3, 0.3, 0.3}, {0, 0, 0.3}, {0, 0, 0.3}},
+    };
+    constexpr float kTolerance = 1e-5F;
+    const auto near = [&](const glm::vec3& actual, const glm::vec3& expected) {
+        return glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(kTolerance)));
+    };
+    const auto text = [](const glm::vec3& v) { return fmt::format("({}, {}, {})", v.x, v.y, v.z); };
+    for (const Case& c : cases) {
+        const std::string name = text(c.rgb);
+        EXPECT_TRUE(near(ColourModelOnGpu("kelpin_RGB2HSV_", c.rgb), c.hsv))
+            << name << " to HSV gives " << text(ColourModelOnGpu("kelpin_RGB2HSV_", c.rgb));
+        EXPECT_TRUE(near(ColourModelOnGpu("kelpin_HSV2RGB_", c.hsv), c.rgb))
+            << name << " from HSV gives " << text(ColourModelOnGpu("kelpin_HSV2RGB_", c.hsv));
+        EXPECT_TRUE(near(ColourModelOnGpu("kelpin_RGB2HSL_", c.rgb), c.hsl))
+            << name << " to HSL gives " << text(ColourModelOnGpu("kelpin_RGB2HSL_", c.rgb));
+        EXPECT_TRUE(near(ColourModelOnGpu("kelpin_HSL2RGB_", c.hsl), c.rgb))
+            << name << " from HSL gives " << text(ColourModelOnGpu("kelpin_HSL2RGB_", c.hsl));
     }
 }
 

@@ -27,12 +27,19 @@ struct SettingsEffectGIMPBalanceChroma : SettingsOf<SettingsEffectGIMPBalanceChr
     }
     static auto Fields() {
         using S = SettingsEffectGIMPBalanceChroma;
-        return std::tuple{
-            Field{"shadows", &S::shadows, {-100, 100}, "red, green and blue added to the dark parts, in percent"},
-            Field{"midtones", &S::midtones, {-100, 100}, "red, green and blue added to the middle tones, in percent"},
-            Field{
-                "highlights", &S::highlights, {-100, 100}, "red, green and blue added to the bright parts, in percent"},
-            Field{"preserveLuminosity", &S::preserveLuminosity, "keep every pixel's lightness"}};
+        return std::tuple{Field{"shadows",
+                                &S::shadows,
+                                {-100, 100},
+                                "red, green and blue added to the dark parts: 100 adds 0.7 of the full range"},
+                          Field{"midtones",
+                                &S::midtones,
+                                {-100, 100},
+                                "red, green and blue added to the middle tones: 100 adds 0.7 of the full range"},
+                          Field{"highlights",
+                                &S::highlights,
+                                {-100, 100},
+                                "red, green and blue added to the bright parts: 100 adds 0.7 of the full range"},
+                          Field{"preserveLuminosity", &S::preserveLuminosity, "keep every pixel's lightness"}};
     }
 };
 
@@ -128,15 +135,19 @@ struct SettingsEffectGIMPColorTemperature : SettingsOf<SettingsEffectGIMPColorTe
     bool IsEmpty() const override { return originalTemperature == intendedTemperature || intensity == 0; }
     static auto Fields() {
         using S = SettingsEffectGIMPColorTemperature;
-        return std::tuple{Field{"originalTemperature",
-                                &S::originalTemperature,
-                                {1000, 12000},
-                                "kelvin of the light the picture was taken in: lower values make it warmer"},
-                          Field{"intendedTemperature",
-                                &S::intendedTemperature,
-                                {1000, 12000},
-                                "kelvin the picture should look lit by: lower values make it cooler"},
-                          Field{"intensity", &S::intensity, {0, 1}, "1 gives the full change, 0 the input"}};
+        return std::tuple{
+            Field{"originalTemperature",
+                  &S::originalTemperature,
+                  {1000, 12000},
+                  "kelvin of the light the picture was taken in: lower values make it warmer. Below about 1950 K "
+                  "the curve's blue stays at its floor of 0.01, where it would fall to 0 at 1900 K and "
+                  "below, so lower values change only red and green"},
+            Field{"intendedTemperature",
+                  &S::intendedTemperature,
+                  {1000, 12000},
+                  "kelvin the picture should look lit by: lower values make it cooler; below about 1950 K blue "
+                  "stays at its floor, as for originalTemperature"},
+            Field{"intensity", &S::intensity, {0, 1}, "1 gives the full change, 0 the input"}};
     }
 };
 

@@ -33,13 +33,18 @@ struct SettingsEffectChromakey : SettingsOf<SettingsEffectChromakey> {
             Field{"lowerBound",
                   &S::lowerBound,
                   {0, 8},
-                  "closeness to the key below which a pixel stays opaque; 0 makes every keyed hue translucent"},
+                  "closeness to the key (see keyColor) below which a pixel stays opaque; 0 makes every keyed hue "
+                  "translucent"},
             Field{"upperBound",
                   &S::upperBound,
                   {0, 8},
-                  "closeness to the key above which a pixel is fully transparent; the edge is soft between "
-                  "the two bounds"},
-            Field{"keyColor", &S::keyColor, "the colour that becomes transparent; alpha is not used"}};
+                  "closeness to the key above which a pixel is fully transparent, soft between the two "
+                  "bounds; no colour reaches 2.9, so bounds above it key nothing"},
+            Field{"keyColor", &S::keyColor,
+                  "the colour that becomes transparent; alpha is not used. A pixel's closeness is 8 x (a^2 - b^2 / "
+                  "tan^2 keyAngle), a and b its chroma (Pb, Pr) along and across the key's direction: it grows "
+                  "with saturation, 2.8 for pure green, 2.1 for pure red, 0.18 for #60a060, so a muted key "
+                  "colour is keyed only with bounds below its own closeness"}};
     }
 };
 
@@ -61,12 +66,20 @@ struct SettingsEffectColorSelect : SettingsOf<SettingsEffectColorSelect> {
                   &S::keyAngle,
                   {0, 89},
                   "in degrees, how far a colour's hue may stray from the key's and still keep some colour"},
-            Field{"lowerBound", &S::lowerBound, {0, 8}, "closeness to the key below which a pixel becomes grey"},
+            Field{"lowerBound",
+                  &S::lowerBound,
+                  {0, 8},
+                  "closeness to the key (see keyColor) below which a pixel becomes grey"},
             Field{"upperBound",
                   &S::upperBound,
                   {0, 8},
-                  "closeness to the key above which a pixel keeps its full colour; the colour fades in between"},
-            Field{"keyColor", &S::keyColor, "the colour that is kept; alpha is not used"},
+                  "closeness to the key above which a pixel keeps its full colour, fading in between; no colour "
+                  "reaches 2.9"},
+            Field{"keyColor", &S::keyColor,
+                  "the colour that is kept; alpha is not used. A pixel's closeness is 8 x (a^2 - b^2 / tan^2 "
+                  "keyAngle), a and b its chroma (Pb, Pr) along and across the key's direction: it grows with "
+                  "saturation, 2.8 for pure green, 2.1 for pure red, 0.05 for #709070, so a muted key colour "
+                  "keeps its own pixels only with bounds below its closeness"},
             Field{"intensity", &S::intensity, {0, 1}, "1 shows the selection alone, 0 the input"}};
     }
 };

@@ -34,7 +34,10 @@ struct SettingsEffectPosterize : SettingsOf<SettingsEffectPosterize> {
     bool IsEmpty() const override { return intensity == 0; }
     static auto Fields() {
         using S = SettingsEffectPosterize;
-        return std::tuple{Field{"levels", &S::levels, {0, 255}, "number of brightness levels"},
+        return std::tuple{Field{"levels",
+                                &S::levels,
+                                {0, 255},
+                                "brightness steps above black: n gives n + 1 levels from black to white, 0 black"},
                           Field{"intensity", &S::intensity, {0, 1}, "1 gives the full posterisation, 0 the input"}};
     }
 };

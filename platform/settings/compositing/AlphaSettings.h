@@ -45,8 +45,8 @@ struct SettingsEffectAlphaInserter : SettingsOf<SettingsEffectAlphaInserter> {
     static auto Fields() { return std::tuple{}; }
 };
 
-/// Mixes the first and the second picture channel by channel by the colour of the third: black
-/// shows the first, white the second.
+/// Takes exactly three pictures and mixes the first and the second channel by channel by the
+/// colour of the third: black shows the first, white the second.
 struct SettingsEffectMaskedMix : SettingsOf<SettingsEffectMaskedMix> {
     static inline const std::string CLASS_ID = "EffectMaskedMix";
     static auto Fields() { return std::tuple{}; }

@@ -70,9 +70,12 @@ struct SettingsEffectColorBlender : SettingsOf<SettingsEffectColorBlender> {
                   "below 0 in top pixels cut off at the top; a top wholly outside the bottom gives opaque red"},
             Field{"intensity", &S::intensity, {0, 1}, "1 gives the full blend, 0 leaves the bottom as it is"},
             Field{"blendMode", &S::blendMode, "how the colours of the top and the bottom combine"},
-            Field{"color", &S::color, "the colour a single picture is blended over in colour mode"},
+            Field{"color", &S::color,
+                  "the colour a single layer is blended over in colour mode; read only with colorMode"},
             Field{"colorMode", &S::colorMode,
-                  "blend a single picture over the colour instead of over a bottom picture"}};
+                  "blend a single layer over the colour instead of over a bottom picture; applies only when one "
+                  "layer is drawn through ProcessData: a two-input render, such as the host's, and a list of "
+                  "two layers or more ignore it"}};
     }
 };
 

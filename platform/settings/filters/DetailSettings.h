@@ -70,7 +70,12 @@ struct SettingsEffectFindEdges : SettingsOf<SettingsEffectFindEdges> {
         return std::tuple{
             Field{"type", &S::type,
                   "colors keeps the picture bright along its edges only; lines draws dark edges on white"},
-            Field{"blend", &S::blend, {0, 1}, "how strongly the edges show: 0 not at all, 1 fully"},
+            Field{"blend",
+                  &S::blend,
+                  {0, 1},
+                  "how far the edge strength replaces full brightness: with colors 0 gives the picture and 1 keeps it "
+                  "bright "
+                  "only along edges; with lines 0 gives black and 1 dark edges on white"},
             Field{"sensibility", &S::sensibility, {0, 10}, "gain on the gradient: higher finds fainter edges"}};
     }
 };

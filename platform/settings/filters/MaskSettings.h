@@ -124,7 +124,10 @@ struct SettingsEffectMask : SettingsOf<SettingsEffectMask> {
             Field{"fillColor", &S::fillColor, "colour of colour fills"},
             Field{"frameColor", &S::frameColor, "colour of the line drawn along the border of masks with a frame"},
             Field{"blurness", &S::blurness, {0, 1}, "blur radius of blur fills, as a share of the longer side"},
-            Field{"pixelSize", &S::pixelSize, {0, 1}, "block size of pixelate fills, as a share of the frame"},
+            Field{"pixelSize",
+                  &S::pixelSize,
+                  {0, 1},
+                  "block size of pixelate fills: 1 gives square blocks of 0.26 of the frame height"},
             Field{"masks", &S::masks, "the masks and where they are over the clip"}};
     }
 };

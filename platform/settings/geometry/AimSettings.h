@@ -142,7 +142,11 @@ struct SettingsEffectAim : SettingsOf<SettingsEffectAim> {
             Field{"type", &S::type, "a frame round the box, or a cross-hair with a ring at its centre"},
             Field{"thickness", &S::thickness, {0, 0.5}, "half the width of the lines, in shares of the frame"},
             Field{"crossLen", &S::crossLen, {0, 1}, "half the length of the cross-hair's bars"},
-            Field{"radius", &S::radius, {0, 1}, "radius of the ring"}};
+            Field{"radius",
+                  &S::radius,
+                  {0, 1},
+                  "radius of the ring, as a share of the width across and of the height down, so that on a frame that "
+                  "is not square the ring is an ellipse"}};
     }
 };
 

@@ -81,10 +81,12 @@ struct SettingsEffectTwirl : SettingsOf<SettingsEffectTwirl> {
             Field{"angle", &S::angle, {-4, 4}, "constant turn of the whole picture, in turns"},
             Field{
                 "angleSpeed", &S::angleSpeed, {0, 10}, "how often a second the picture swings through a turn and back"},
-            Field{"twirlAmount",
-                  &S::twirlAmount,
-                  {-2, 2},
-                  "swirl at rest: 1 winds the rim two full turns, -1 the other way"},
+            Field{
+                "twirlAmount",
+                &S::twirlAmount,
+                {-2, 2},
+                "swirl at rest: 1 winds the rim two full turns, -1 the other way; beyond them it unwinds again, so 1.5 "
+                "gives the swirl of 0.5 and +-2 none"},
             Field{"twirlSpeed", &S::twirlSpeed, {0, 10}, "how fast the swirl winds and unwinds"},
             Field{"intensity", &S::intensity, {0, 1}, "common factor of the four values above"}};
     }

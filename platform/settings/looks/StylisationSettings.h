@@ -110,7 +110,9 @@ struct SettingsEffectStripes : SettingsOf<SettingsEffectStripes> {
             Field{"depth",
                   &S::depth,
                   {0, 1},
-                  "brightness of the bands: 0.5 swings from black to the picture, 1 from the picture to twice it"},
+                  "brightness of the bands, the picture times a wave from 2 x depth - 2 to 2 x depth, black below 0: 1 "
+                  "swings from black to twice the picture, 0.5 from black to the picture with the darker half "
+                  "black, 0 is black throughout"},
             Field{"intensity", &S::intensity, {0, 1}, "1 gives the bands in full, 0 the input"}};
     }
 };

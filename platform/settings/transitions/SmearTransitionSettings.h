@@ -52,11 +52,13 @@ struct SettingsTransitionWhoosh : SettingsOf<SettingsTransitionWhoosh> {
 
     static auto Fields() {
         using S = SettingsTransitionWhoosh;
-        return std::tuple{Field{"direction", &S::direction, "the edge the incoming picture sweeps in from"},
-                          Field{"maxMotionBlurScale",
-                                &S::maxMotionBlurScale,
-                                {0, 2},
-                                "length of the motion blur half way, in frames; none at the ends"}};
+        return std::tuple{
+            Field{"direction", &S::direction, "the edge the incoming picture sweeps in from"},
+            Field{"maxMotionBlurScale",
+                  &S::maxMotionBlurScale,
+                  {0, 2},
+                  "half way the trail is this x 0.5 frame widths long (heights from the top or bottom): 0.6 "
+                  "trails 0.3 of the frame, 2 a whole frame; none at the ends"}};
     }
 };
 
