@@ -3,6 +3,21 @@
 #include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
+namespace {
+
+const ShaderSourceKeeper unpremultiply{"Unpremultiply", VShader::Id::FullFrame, R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {
+    vec4 color = texture2D(tex, TexCoord0);
+    vec3 straight = color.a > 0.0 ? color.rgb / color.a : vec3(0.0);
+    gl_FragColor = vec4(straight, color.a);
+}
+)glsl",
+                                       "Pass"};
+
+}  // namespace
 
 Pass::Pass(const ShaderStorage& storage, const ShaderSourceKeeper& program)
     : Pass(storage, storage.MakeShader(program)) {}
@@ -56,6 +71,10 @@ void SampleWholeTexels(Texture& input, const Texture& target) {
 void DrawCopy(const Frame& target, const Frame& picture, const ShaderStorage& storage) {
     storage.FBO().Attach(target.GetFirstTexture());
     picture.Draw(storage.Quad(), storage);
+}
+
+void CopyUnpremultiplied(const Frame& target, const FramePtr& premultiplied, const ShaderStorage& storage) {
+    Pass(storage, unpremultiply).PerPixel("tex", premultiplied).DrawInto(target);
 }
 
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage) {

@@ -108,6 +108,11 @@ void main() {
 /// Copies `picture` into the whole of `target` as it is, under the caller's blend state.
 void DrawCopy(const Frame& target, const Frame& picture, const ShaderStorage& storage);
 
+/// Copies a frame of premultiplied colour, such as a scratch frame composed with premultiplied
+/// "over" or added up, into `target` as straight alpha; a transparent pixel becomes transparent
+/// black.
+void CopyUnpremultiplied(const Frame& target, const FramePtr& premultiplied, const ShaderStorage& storage);
+
 /// Draws `picture` over `target` with opacity `opacity` (nothing at 0): the blend back of effects
 /// that mix their result with their input by an intensity.
 void DrawOver(const Frame& target, const Frame& picture, float opacity, const ShaderStorage& storage);

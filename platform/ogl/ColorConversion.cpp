@@ -1,11 +1,13 @@
 #include "ogl/ColorConversion.h"
 
+#include <array>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "ogl/Frame.h"
 #include "ogl/ShaderStorage.h"
+#include "ogl/Texture.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -196,7 +198,17 @@ void ConvertColorSpace(const Frame& frame, const Proc::ColorConversionInfo& info
     program.Uniform("primaries", primaries);
     program.Uniform("hlgPeak", info.parameters[1]);
     program.Uniform("referenceWhite", info.parameters[3]);
-    frame.GetFirstTexture().Use(0);
+    Texture& picture = frame.GetFirstTexture();
+    // A conversion onto a target of the picture's own size reads each texel alone. Linear
+    // filtering would lend every pixel a share of its neighbours wherever the rasteriser's
+    // coordinates miss the texel centres, and the linear range of HDR (PQ white is some 49 times
+    // reference white) magnifies that share into visible light.
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    if (viewport[2] == picture.Width() && viewport[3] == picture.Height()) {
+        picture.Tweak(Texture::Params::Nearest());
+    }
+    picture.Use(0);
     storage.Quad().Activate();
     storage.Quad().Draw(program);
 }

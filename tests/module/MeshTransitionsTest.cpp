@@ -59,12 +59,12 @@ TEST(MeshTransitions, HalfWayEachPictureShowsWhereItsGeometryPutsIt) {
         // The camera swings round to the right: A's face on the left, B's on the right, and the
         // far edges shorter than the frame.
         {"TransitionCube", "{}", 0.5, {{0.25, 0.5, 'A'}, {0.75, 0.5, 'B'}, {0.02, 0.02, '-'}, {0.98, 0.98, '-'}}},
-        // A half-size picture at the centre, turned 22.5 degrees in the frame's proportions: the
-        // last two probes lie inside the shape it would have if it turned sheared.
+        // A half-size picture at the centre, turned 22.5 degrees in clip coordinates, and so
+        // sheared: the last two probes lie inside that shape, outside the unsheared one.
         {"TransitionSpin",
          R"({"type": "spinIn"})",
          0.5,
-         {{0.5, 0.5, 'B'}, {0.03, 0.05, 'A'}, {0.97, 0.95, 'A'}, {0.802, 0.64, 'A'}, {0.198, 0.359, 'A'}}},
+         {{0.5, 0.5, 'B'}, {0.03, 0.05, 'A'}, {0.97, 0.95, 'A'}, {0.802, 0.64, 'B'}, {0.198, 0.359, 'B'}}},
         {"TransitionSpin", R"({"type": "spinOut"})", 0.5, {{0.5, 0.5, 'A'}, {0.03, 0.05, 'B'}, {0.97, 0.95, 'B'}}},
         // The lifted corner uncovers B; the opposite corner still lies flat.
         {"TransitionPageturn", R"({"dir": "fromBottomRight"})", 0.3, {{0.98, 0.97, 'B'}, {0.02, 0.03, 'A'}}},
@@ -238,6 +238,67 @@ TEST(TransitionCube, HalfWayFadesEachFaceAlongItsTopAndBottomEdges) {
         return std::array<double, 4>{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
     };
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionCube", "{}", a, b, 0.5).Map(premultiplied), expected));
+}
+
+TEST(TransitionSpin, TurnsTheMovingPictureInClipCoordinatesOverTheStillOne) {
+    // The moving picture at scale q turned by (q - 1) eighth turns about the centre in clip
+    // coordinates, its edges faded over 1/(10 + 390 q) of it, blended over the still picture by
+    // its alpha. A wide frame shears it; the quad's texture coordinates stay affine, so each
+    // pixel is found by turning its clip position back.
+    constexpr int kW = 320;
+    constexpr int kH = 180;
+    const Image a = Shade(kW, kH, [](int, int, double u, double v) { return Rgba{u, v, 1 - u * v, 0.6 + 0.4 * v}; });
+    const Image b = Shade(kW, kH, [](int, int, double u, double v) { return Rgba{1 - v, u, u * v, 0.9 - 0.3 * u}; });
+    struct Case {
+        const char* type;
+        double progress;
+    };
+    for (const Case c : {Case{"spinIn", 0.5}, Case{"spinIn", 0.2}, Case{"spinOut", 0.5}, Case{"spinOut", 0.1}}) {
+        const bool spinIn = std::string(c.type) == "spinIn";
+        const double q = spinIn ? c.progress : 1 - c.progress;
+        const Image& still = spinIn ? a : b;
+        const Image& moving = spinIn ? b : a;
+        const double angle = (q - 1) * kPi / 4;
+        const double band = 10 + 390 * q;
+        const Image output =
+            RenderTwoInput("TransitionSpin", fmt::format(R"({{"type": "{}"}})", c.type), a, b, c.progress);
+        Image expected = output;
+        int inside = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const double clipX = 2 * (x + 0.5) / kW - 1;
+                const double clipY = 2 * (y + 0.5) / kH - 1;
+                const double u = ((std::cos(angle) * clipX + std::sin(angle) * clipY) / q + 1) / 2;
+                const double v = ((-std::sin(angle) * clipX + std::cos(angle) * clipY) / q + 1) / 2;
+                // The rasteriser decides the pixels on the rectangle's edge, where the fade is
+                // nearly clear.
+                constexpr double kEdge = 0.01;
+                const double toEdge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+                if (std::abs(toEdge) < kEdge) {
+                    continue;
+                }
+                const Rgba under = Texel(still, x, y);
+                if (toEdge < 0) {
+                    Put(expected, x, y, under);
+                    continue;
+                }
+                ++inside;
+                const Rgba over = Sample(moving, u, v);
+                const double alpha = std::min({band * toEdge, 1.0, over[3]});
+                Rgba blended{};
+                for (int ch = 0; ch < 3; ++ch) {
+                    blended[ch] = over[ch] * alpha + under[ch] * (1 - alpha);
+                }
+                blended[3] = alpha + under[3] * (1 - alpha);
+                Put(expected, x, y, blended);
+            }
+        }
+        const std::string what = fmt::format("{} at {}", c.type, c.progress);
+        EXPECT_GT(inside, kW * kH * q * q / 2) << what;
+        // Two levels: the fade rises to full over about a pixel, steeply enough that the
+        // texture coordinates' single precision shows in it.
+        EXPECT_TRUE(PixelsNear(output, expected, 2)) << what;
+    }
 }
 
 }  // namespace

@@ -72,13 +72,23 @@ TEST(TransitionRadial, SweepsFromStraightUpInTheChosenSense) {
     }
 }
 
-TEST(TransitionRadial, LeavesNoStrayPixelOnTheCentreOfOddFrames) {
-    const Image a = Pattern(5, 5, 1);
-    const Image b = Pattern(5, 5, 2);
-    for (const char* direction : {"clockwise", "counterClockwise"}) {
-        const std::string settings = std::string(R"({"direction": ")") + direction + "\"}";
-        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRadial", settings, a, b, 0), a)) << direction;
-        EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRadial", settings, a, b, 1), b)) << direction;
+TEST(TransitionRadial, StartsOnTheOutgoingAndEndsOnTheIncomingPictureEveryPixel) {
+    // The soft edge runs along the ray straight up from the centre when the sweep starts or ends,
+    // a few columns wide at full size; an odd size puts a column on the centre.
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{5, 5}, Size{333, 197}, Size{1920, 1080}}) {
+        const Image a = Pattern(size.width, size.height, 1);
+        const Image b = Pattern(size.width, size.height, 2);
+        for (const char* direction : {"clockwise", "counterClockwise"}) {
+            const std::string settings = std::string(R"({"direction": ")") + direction + "\"}";
+            EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRadial", settings, a, b, 0), a))
+                << direction << " at 0 on " << size.width << "x" << size.height;
+            EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionRadial", settings, a, b, 1), b))
+                << direction << " at 1 on " << size.width << "x" << size.height;
+        }
     }
 }
 

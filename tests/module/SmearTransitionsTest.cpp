@@ -14,7 +14,7 @@
 namespace Kelpin::Test {
 namespace {
 
-TEST(TransitionSmear, SmearsBothPicturesTheNamedWayAndAddsThemPremultiplied) {
+TEST(TransitionSmear, SmearsBothPicturesTheNamedWayAndAddsThemWeightedByAlpha) {
     constexpr int kWidth = 12;
     constexpr int kHeight = 8;
     const Image a = Pattern(kWidth, kHeight, 1);
@@ -40,6 +40,10 @@ TEST(TransitionSmear, SmearsBothPicturesTheNamedWayAndAddsThemPremultiplied) {
                     }
                     sum[3] += tap[3] * weight / 20;
                 }
+            }
+            // Added up premultiplied, handed out straight.
+            for (int k = 0; k < 3; ++k) {
+                sum[k] = sum[3] > 0 ? sum[k] / sum[3] : 0;
             }
             return sum;
         });

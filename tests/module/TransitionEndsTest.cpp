@@ -28,8 +28,6 @@ struct EndsCase {
     // transition leaves on purpose, e.g. a soft spot at a lens's starting point.
     std::function<bool(double x, double y, double aspect)> looseAtZero;
     std::function<bool(double x, double y, double aspect)> looseAtOne;
-    // Whether the result is premultiplied by its alpha.
-    bool premultiplied = false;
 };
 
 using Pixel = std::array<uint8_t, 4>;
@@ -58,23 +56,18 @@ Image SpunOver(const Image& top, const Image& bottom) {
     return PerPixel(top, bottom, [](Pixel t, Pixel u, double, double) { return BlendedOver(t, u, t[3] / 255.0); });
 }
 
-/// The page turn keeps premultiplied colour: the flat sheet over the picture beneath, and at the
-/// end the picture beneath alone.
+/// The page turn at its start: the flat sheet laid over the picture beneath with premultiplied
+/// "over", handed out in straight colour.
 Image PageOver(const Image& a, const Image& b) {
     return PerPixel(a, b, [](Pixel t, Pixel u, double, double) {
         const double alpha = t[3] / 255.0;
         std::array<double, 4> result{};
-        for (int c = 0; c < 3; ++c) {
-            result[c] = t[c] / 255.0 * alpha + u[c] / 255.0 * u[3] / 255.0 * (1 - alpha);
-        }
         result[3] = alpha + u[3] / 255.0 * (1 - alpha);
+        for (int c = 0; c < 3; ++c) {
+            const double premultiplied = t[c] / 255.0 * alpha + u[c] / 255.0 * u[3] / 255.0 * (1 - alpha);
+            result[c] = result[3] > 0 ? premultiplied / result[3] : 0;
+        }
         return result;
-    });
-}
-Image PageBeneath(const Image& /*a*/, const Image& b) {
-    return PerPixel(b, b, [](Pixel u, Pixel, double, double) {
-        const double alpha = u[3] / 255.0;
-        return std::array<double, 4>{u[0] / 255.0 * alpha, u[1] / 255.0 * alpha, u[2] / 255.0 * alpha, alpha};
     });
 }
 
@@ -116,12 +109,6 @@ Image ShatterAtRest(const Image& a, const Image& b) {
         }
         result[3] = alpha;
         return result;
-    });
-}
-
-Image Premultiplied(const Image& image) {
-    return image.Map([](const std::array<double, 4>& c) {
-        return std::array{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
     });
 }
 
@@ -207,11 +194,13 @@ const std::vector<EndsCase>& Cases() {
          {R"({"type": "spinOut"})"},
          false,
          [](const Image& a, const Image& b) { return SpunOver(a, b); }},
+        // The sheet's colour passes through the scratch frame's eight bits premultiplied; the
+        // division that hands it out straight magnifies their rounding.
         {"TransitionPageturn",
          Values("dir", {"fromBottomRight", "fromBottomLeft", "fromTopRight", "fromTopLeft"}, R"(, "type": "plain")"),
-         false, &PageOver, &PageBeneath},
+         false, &PageOver, nullptr, 2},
         {"TransitionPageturn", Values("dir", {"fromBottomRight", "fromTopLeft"}, R"(, "type": "framed")"), false,
-         &PageOver, &PageBeneath},
+         &PageOver, nullptr, 2},
         {"TransitionOrigamiFlips", {R"({"num": 2})", R"({"num": 4})", R"({"num": 7})"}},
         {"TransitionOrigamiPleats", {R"({"num": 1, "dir": "fromLeft"})", R"({"num": 6, "dir": "fromRight"})"}},
         {"TransitionOrigamiValley", {"{}"}},
@@ -258,8 +247,7 @@ const std::vector<EndsCase>& Cases() {
         {.classId = "TransitionSpiral", .settings = Values("type", {"fromCenter"}), .looseAtZero = Near(0.5, 0.5, 0.1)},
         {.classId = "TransitionSmear",
          .settings = {R"({"direction": "right"})", R"({"direction": "left", "length": 0.5})",
-                      R"({"direction": "down"})", R"({"direction": "up", "length": 0})"},
-         .premultiplied = true},
+                      R"({"direction": "down"})", R"({"direction": "up", "length": 0})"}},
         {"TransitionWhoosh", Values("direction", {"fromLeft", "fromRight", "fromTop", "fromBottom"})},
         {"TransitionZoomBlur", Values("zoomBlurType", {"inOut", "outIn", "inIn", "outOut"})},
         {"TransitionZoomBlur", {R"({"zoomBlurOverlap": 0, "zoomBlurPower": 0.1})", R"({"zoomBlurOverlap": 1})"}},
@@ -311,14 +299,11 @@ TEST(TransitionEnds, OutgoingAtZeroAndIncomingAtOne) {
             const Image b = Pattern(size.width, size.height, 5);
             for (const auto& settings : c.settings) {
                 const Image atZero = RenderTwoInput(c.classId, settings, a, b, 0);
-                const Image outgoing = c.premultiplied ? Premultiplied(a) : a;
-                const Image incoming = c.premultiplied ? Premultiplied(b) : b;
-                EXPECT_TRUE(PixelsNear(atZero, Loosened(c.atZero ? c.atZero(a, b) : outgoing, atZero, c.looseAtZero),
-                                       c.tolerance))
+                EXPECT_TRUE(
+                    PixelsNear(atZero, Loosened(c.atZero ? c.atZero(a, b) : a, atZero, c.looseAtZero), c.tolerance))
                     << c.classId << " " << settings << " at 0 on " << size.width << "x" << size.height;
                 const Image atOne = RenderTwoInput(c.classId, settings, a, b, 1);
-                EXPECT_TRUE(
-                    PixelsNear(atOne, Loosened(c.atOne ? c.atOne(a, b) : incoming, atOne, c.looseAtOne), c.tolerance))
+                EXPECT_TRUE(PixelsNear(atOne, Loosened(c.atOne ? c.atOne(a, b) : b, atOne, c.looseAtOne), c.tolerance))
                     << c.classId << " " << settings << " at 1 on " << size.width << "x" << size.height;
             }
         }

@@ -213,9 +213,18 @@ TEST(PageTurn, ShadesTheSheetsFrontAndWashedOutBackAndBandsItsEdges) {
             canvas.Draw(sheet, frame.mvp, faces, shadeSheet);
         }
 
-        const Image output = RenderTwoInput(
-            "TransitionPageturn", fmt::format(R"({{"dir": "{}", "type": "{}"}})", c.dir, c.framed ? "framed" : "plain"),
-            a, b, p);
+        // The output is straight colour; it is compared premultiplied, as the scratch frame holds
+        // it, because where the faded band leaves a trace of alpha the straight colour is only as
+        // exact as the eight bits that carried it before the division.
+        const auto premultiplied = [](const std::array<double, 4>& colour) {
+            return std::array<double, 4>{colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3],
+                                         colour[3]};
+        };
+        const Image output =
+            RenderTwoInput("TransitionPageturn",
+                           fmt::format(R"({{"dir": "{}", "type": "{}"}})", c.dir, c.framed ? "framed" : "plain"), a, b,
+                           p)
+                .Map(premultiplied);
         Image expected = output;
         int compared = 0;
         int back = 0;

@@ -28,9 +28,6 @@ private:
     EnableState blend_{GL_BLEND};
 };
 
-/// Copies a scratch frame of premultiplied colour into `target` as straight alpha.
-void CopyUnpremultiplied(const Frame& target, const FramePtr& scratch, const ShaderStorage& storage);
-
 /// Uploads `mesh` for one draw and draws it with `pass` into `target`.
 void DrawMesh(const Pass& pass, const Frame& target, const PackedMesh3d& mesh);
 

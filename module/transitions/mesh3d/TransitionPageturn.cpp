@@ -163,7 +163,7 @@ void TransitionPageturn::Processing(FramePtr& dst, DataVideoPtr& first, DataVide
         DrawMesh(turning, *scratch, page.frame.sheet);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
-    DrawCopy(*dst, *scratch, storage);
+    CopyUnpremultiplied(*dst, scratch, storage);
 }
 
 }  // namespace Kelpin::Ogl

@@ -43,17 +43,17 @@ constexpr double kNarrowestBand = 10;
 constexpr double kBandGrowth = 390;
 
 /// The rectangle at scale q, turned by (q - 1) eighth turns, in `vbo_xy_uv` vertices. It turns in
-/// the frame's own proportions (`aspect`, width over height), so that on a frame that is not
-/// square the picture keeps its shape instead of shearing.
-PackedMesh TurnedRectangle(float q, float aspect) {
+/// clip coordinates, so on a frame that is not square the turning picture is sheared by the
+/// frame's proportions, and it is upright and undistorted again at full size.
+PackedMesh TurnedRectangle(float q) {
     const auto angle = static_cast<float>((q - 1) * kEighthTurn);
     const glm::mat4 turn = glm::rotate(glm::mat4(1.0F), angle, glm::vec3(0, 0, 1));
     const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     std::vector<float> vertices;
     for (int i = 0; i < 4; ++i) {
-        const glm::vec4 turned = turn * glm::vec4(corners[i].x * aspect, corners[i].y, 1, 1);
-        vertices.insert(vertices.end(), {uvs[i].x, uvs[i].y, q * turned.x / aspect, q * turned.y});
+        const glm::vec4 turned = turn * glm::vec4(corners[i], 1, 1);
+        vertices.insert(vertices.end(), {uvs[i].x, uvs[i].y, q * turned.x, q * turned.y});
     }
     return PackedMesh::OneQuad(std::move(vertices));
 }
@@ -65,7 +65,7 @@ void TransitionSpin::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr
     const auto type = CopySettings().GetType();
     using Type = Proc::SettingsTransitionSpin::Type;
     const auto q = static_cast<float>(type == Type::SpinIn ? progress : 1 - progress);
-    const Quad rectangle(TurnedRectangle(q, DisplayAspect(dst->GetFrameInfo())), GL_DYNAMIC_DRAW);
+    const Quad rectangle(TurnedRectangle(q), GL_DYNAMIC_DRAW);
     const bool spinsOut = type == Type::SpinOut;
     const DataVideoPtr& still = spinsOut ? second : first;
     const DataVideoPtr& moving = spinsOut ? first : second;

@@ -73,7 +73,8 @@ void TransitionSmear::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPt
     const FramePtr outgoing = first->FrameData()->ConvertToRGBA(storage);
     const FramePtr incoming = second->FrameData()->ConvertToRGBA(storage);
 
-    // The two smeared pictures, premultiplied, add up to the mix in a scratch frame.
+    // The two smeared pictures, premultiplied, add up to the mix in a scratch frame, which comes
+    // out in straight colour.
     const FramePtr sum = Frame::CreateIntermediate(dst->GetColorSpace(), PixFmt::RGBA, dst->GetFrameInfo());
     storage.FBO().Attach(sum->GetFirstTexture());
     glClearColor(0, 0, 0, 0);
@@ -94,7 +95,7 @@ void TransitionSmear::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPt
         draw(*outgoing, motionA, 1 - pf);
         draw(*incoming, motionB, pf);
     }
-    Pass(storage, BuiltinProgram::Copy).PerPixel("tex", sum).DrawInto(*dst);
+    CopyUnpremultiplied(*dst, sum, storage);
 }
 
 }  // namespace Kelpin::Ogl

@@ -10,7 +10,9 @@ namespace {
 // The angle runs from 0 straight towards v = 0 through the side of u = 1, and s is an arc length,
 // so the soft edge is equally wide at every radius. The ray at angle 0 counts as a full turn, and
 // the centre, where every angle meets, switches hard half way, so that neither end of the sweep
-// leaves a stray pixel there.
+// leaves a stray pixel there. The soft edge runs ahead of the sweep's front and is never wider
+// than the arc already swept at its radius: at the start it has no width, so that the sweep
+// starts on the picture ahead of it alone.
 const ShaderSourceKeeper program{"TransitionRadial", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex_top;
@@ -20,7 +22,6 @@ uniform float revertaspect;
 uniform float M_PI;
 
 const float EPSILON = 0.0031830988618379067153776752674;
-const float REVERT_EPSILON = 314.15926535897932384626433832795;
 const float MIN_RADIUS = 0.0001;
 
 void main() {
@@ -38,12 +39,13 @@ void main() {
         arm = radius;
     }
     float s = (angle - progress) * arm;
-    if (s >= EPSILON) {
+    float edge = min(EPSILON, progress * arm);
+    if (s >= edge) {
         gl_FragColor = ahead;
     } else if (s < 0.0) {
         gl_FragColor = behind;
     } else {
-        gl_FragColor = kelpin_mixRGBA_(behind, ahead, s * REVERT_EPSILON);
+        gl_FragColor = kelpin_mixRGBA_(behind, ahead, s / edge);
     }
 }
 )glsl",
