@@ -102,8 +102,10 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         const HostResult result = Run({{"describe", id, "--json"}});
         ASSERT_EQ(result.exitCode, 0) << id << ": " << result.err;
         const Json description = Json::parse(result.out);
-        // Every registration belongs to a family of the gallery and the reference.
+        // Every registration belongs to a family of the gallery and the reference, and has its line.
         EXPECT_NE(description.at("family"), "Other") << id;
+        const std::string summary = description.at("summary");
+        EXPECT_FALSE(summary.empty()) << id;
         ASSERT_TRUE(description.at("fields").is_array()) << id;
         for (const auto& field : description["fields"]) {
             EXPECT_EQ(field.size(), 10U) << id << ": " << field.dump();
@@ -129,7 +131,11 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         }
         const HostResult text = Run({{"describe", id}});
         EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
-        EXPECT_TRUE(text.out.starts_with(id)) << text.out;
+        // The line comes first, after the name.
+        const auto lines = Lines(text.out);
+        ASSERT_GE(lines.size(), 2U) << text.out;
+        EXPECT_TRUE(lines[0].starts_with(id + ": ")) << text.out;
+        EXPECT_EQ(lines[1], summary) << text.out;
         // In the order of its keys as written, as the text gives it.
         const auto ordered = nlohmann::ordered_json::parse(result.out);
         for (const auto& field : ordered["fields"]) {
@@ -141,6 +147,7 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
     }
 
     const HostResult invert = Run({{"describe", "EffectInvert", "--json"}});
+    EXPECT_EQ(Json::parse(invert.out)["summary"], "Inverts red, green and blue; alpha is kept.");
     const Json intensity = Json::parse(invert.out)["fields"].at(0);
     EXPECT_EQ(intensity["name"], "intensity");
     EXPECT_EQ(intensity["type"], "number");
