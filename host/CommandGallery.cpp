@@ -44,6 +44,8 @@ struct Entry {
     std::string summary;
     std::vector<Shot> shots;
     std::string failure;
+    /// Whether its command gives another picture each time it runs.
+    bool random = false;
 };
 
 /// The program as the commands run in the folder name it, and the folder itself.
@@ -73,6 +75,25 @@ std::string Escape(const std::string& text) {
         }
     }
     return escaped;
+}
+
+/// A command as HTML in which a line breaks only between its words, unless a word is longer than
+/// the line; copied, it reads as the command.
+std::string CommandHtml(const std::string& command) {
+    std::string html;
+    std::size_t start = 0;
+    while (start < command.size()) {
+        std::size_t end = command.find(' ', start);
+        // A quoted word holds its spaces.
+        if (command[start] == '\'') {
+            const std::size_t close = command.find('\'', start + 1);
+            end = close == std::string::npos ? std::string::npos : command.find(' ', close);
+        }
+        end = std::min(end, command.size());
+        html += fmt::format("{}<span>{}</span>", start == 0 ? "" : " ", Escape(command.substr(start, end - start)));
+        start = end + 1;
+    }
+    return html;
 }
 
 void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
@@ -314,16 +335,20 @@ figure { margin: 0; width: 320px; }
     html += fmt::format("figure img {{ width: 320px; aspect-ratio: auto {} / {}; display: block; ", width, height);
     html += R"(background: repeating-conic-gradient(#555 0 25%, #777 0 50%) 0 0 / 16px 16px; }
 figcaption { color: #9a9a9a; font-size: 12px; }
-figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: break-all; margin-top: 2px; }
+figcaption code { display: block; color: #c5c8c6; font-size: 11px; margin-top: 2px; }
+figcaption code span { display: inline-block; max-width: 100%; overflow-wrap: anywhere; }
+.random { color: #e6c07b; margin: 0 0 6px; max-width: 320px; font-size: 12px; }
 .failure { color: #ff8a80; font-family: monospace; white-space: pre-wrap; }
 </style>
 </head>
 <body>
 <h1>Kelpin effects gallery</h1>
 )";
-    html +=
-        fmt::format("<p>{} registrations{}. Under each picture is the command that made it, run in this folder.</p>\n",
-                    entries.size(), failures > 0 ? fmt::format(", {} failed", failures) : std::string());
+    html += fmt::format(
+        "<p>{} registrations{}. Under each picture is the command that made it, run in this folder. The pictures "
+        "are shown at half size; click one for its full size, where the grey square at the top left of A shows as "
+        "what it is, a checkerboard of single pixels for the effects that blur, sharpen or find edges.</p>\n",
+        entries.size(), failures > 0 ? fmt::format(", {} failed", failures) : std::string());
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<const Entry*>>>>> tabs;
     for (const char* tab : {"effects", "transitions"}) {
         tabs.emplace_back(tab, ByFamily(entries, tab));
@@ -336,10 +361,10 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
         html += "</nav>\n";
     }
     html += R"(<section><h2>Inputs</h2><div class="shots">
-<figure><img src="input-a.png" alt="input A"><figcaption>A</figcaption></figure>
-<figure><img src="input-b.png" alt="input B"><figcaption>B</figcaption></figure>
-<figure><img src="mask.png" alt="mask"><figcaption>mask, the third input of the effects that take a list</figcaption></figure>
-<figure><img src="pillarbox.png" alt="A with transparent sides"><figcaption>A with transparent sides, for the effect that fills them</figcaption></figure>
+<figure><a href="input-a.png"><img src="input-a.png" alt="input A"></a><figcaption>A, with a checkerboard of single pixels at its top left, grey at this size</figcaption></figure>
+<figure><a href="input-b.png"><img src="input-b.png" alt="input B"></a><figcaption>B</figcaption></figure>
+<figure><a href="mask.png"><img src="mask.png" alt="mask"></a><figcaption>mask, the third input of the effects that take a list</figcaption></figure>
+<figure><a href="pillarbox.png"><img src="pillarbox.png" alt="A with transparent sides"></a><figcaption>A with transparent sides, for the effect that fills them</figcaption></figure>
 </div></section>
 )";
     for (const auto& [tab, groups] : tabs) {
@@ -352,6 +377,9 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
                 if (!entry->summary.empty()) {
                     html += fmt::format("<p class=\"summary\">{}</p>\n", Escape(entry->summary));
                 }
+                if (entry->random) {
+                    html += "<p class=\"random\">Draws at random: its command gives another picture each time.</p>\n";
+                }
                 if (!entry->failure.empty()) {
                     html += fmt::format("<p class=\"failure\">failed: {}</p>\n", Escape(entry->failure));
                 }
@@ -360,7 +388,7 @@ figcaption code { display: block; color: #c5c8c6; font-size: 11px; word-break: b
                     html += fmt::format(
                         "<figure><a href=\"{0}\"><img src=\"{0}\" alt=\"{1}\" loading=\"lazy\"></a>"
                         "<figcaption>{2}<code>{3}</code></figcaption></figure>\n",
-                        Escape(shot.file), Escape(entry->id), Escape(shot.caption), Escape(shot.command));
+                        Escape(shot.file), Escape(entry->id), Escape(shot.caption), CommandHtml(shot.command));
                 }
                 html += "</div></section>\n";
             }
@@ -417,6 +445,7 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
         entry.id = registration.classId;
         entry.kind = KindName(registration.Kind());
         entry.summary = SettingsSummary(registration.classId);
+        entry.random = DrawsAtRandom(registration.classId);
         entry.tab = TabName(Proc::EffectKind::Effect);
         try {
             RenderEntry(module, registration.classId, pictures, names, entry);
@@ -431,11 +460,13 @@ int RunGallery(Module& module, const std::string& folderName, const std::vector<
 
     const std::string html = IndexHtml(entries, failures, a.width, a.height);
     WriteFile(folder / "index.html", std::span(reinterpret_cast<const uint8_t*>(html.data()), html.size()));
+    const std::string page = (names.folder / "index.html").lexically_normal().string();
+    progress.Clear();
     if (failures > 0) {
-        std::cerr << fmt::format("{} of {} registrations failed; see {}\n", failures, entries.size(),
-                                 (folder / "index.html").string());
+        std::cerr << fmt::format("{} of {} registrations failed; see {}\n", failures, entries.size(), page);
         return 1;
     }
+    std::cout << fmt::format("The gallery of {} registrations: {}\n", entries.size(), page);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "EffectInstance.h"
 #include "Families.h"
+#include "SettingsSummaries.h"
 
 namespace Kelpin::Host {
 namespace {
@@ -93,10 +94,13 @@ int RunDescribe(Module& module, const std::string& id, bool json) {
                             {"example", field.example},
                             {"help", field.help}});
         }
-        std::cout << Json{{"family", FamilyOf(id)}, {"fields", list}}.dump(2) << '\n';
+        std::cout << Json{{"family", FamilyOf(id)}, {"summary", SettingsSummary(id)}, {"fields", list}}.dump(2) << '\n';
         return 0;
     }
     std::cout << fmt::format("{}: {}, {}\n", id, TabName(effect.Tab()), KindName(effect.Kind()));
+    if (const std::string summary = SettingsSummary(id); !summary.empty()) {
+        std::cout << summary << '\n';
+    }
     if (fields.empty()) {
         std::cout << "  no settings\n";
     }

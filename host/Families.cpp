@@ -108,4 +108,13 @@ std::string FamilyOf(const std::string& classId) {
     return "Other";
 }
 
+bool DrawsAtRandom(const std::string& classId) {
+    // Patterns drawn once per effect, or per grid, from the shared generator; then noise seeds,
+    // specks, scratches and the jump drawn anew for every frame.
+    static constexpr std::array kRandom{"TransitionMosaic",    "TransitionShatter", "TransitionMatrix",
+                                        "TransitionPixels",    "EffectDiffuse",     "EffectAddNoize",
+                                        "EffectRetroArtefacts"};
+    return std::find(kRandom.begin(), kRandom.end(), classId) != kRandom.end();
+}
+
 }  // namespace Kelpin::Host

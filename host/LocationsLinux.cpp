@@ -1,5 +1,5 @@
-// Where the host finds the example settings on Linux: from the running program's own path, the
-// way the platform finds resources/.
+// Where the host finds the example settings on Linux: in the installed data folder, or from the
+// running program's own path upward, the way the platform finds resources/.
 #include <system_error>
 
 #include "EffectInstance.h"
@@ -11,6 +11,11 @@ std::optional<std::filesystem::path> FindExampleSettings(const std::string& clas
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         return std::nullopt;
+    }
+    const auto installed = (program.parent_path() / KELPIN_DATA_FROM_BIN / "examples").lexically_normal();
+    if (std::filesystem::is_directory(installed, error)) {
+        auto file = installed / (classId + ".json");
+        return std::filesystem::is_regular_file(file, error) ? std::optional(file) : std::nullopt;
     }
     for (auto folder = program.parent_path(); !folder.empty(); folder = folder.parent_path()) {
         if (std::filesystem::is_directory(folder / "examples", error)) {

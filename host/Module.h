@@ -20,7 +20,7 @@ public:
     EffectFactory& Factory() { return *factory_; }
     const boost::intrusive_ptr<EffectFactory>& FactoryPtr() const { return factory_; }
 
-    /// The module beside the running program: ../lib/libkelpin-effects.so.
+    /// The module beside the running program: in the installed LIBDIR, or ../lib/libkelpin-effects.so.
     static std::filesystem::path DefaultPath();
     /// The running program's own file, or an empty path where the system does not tell.
     static std::filesystem::path ProgramPath();

@@ -39,7 +39,14 @@ Module::~Module() {
 }
 
 std::filesystem::path Module::DefaultPath() {
-    return ProgramPath().parent_path().parent_path() / "lib" / "libkelpin-effects.so";
+    const auto folder = ProgramPath().parent_path();
+    // Installed, the libraries lie in LIBDIR; in the build tree, in lib beside bin.
+    const auto installed = (folder / KELPIN_LIB_FROM_BIN / "libkelpin-effects.so").lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(installed, error)) {
+        return installed;
+    }
+    return folder.parent_path() / "lib" / "libkelpin-effects.so";
 }
 
 std::filesystem::path Module::ProgramPath() {

@@ -2,6 +2,7 @@
 #include "Terminal.h"
 
 #include <semaphore.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,12 @@ std::string Duration(double seconds) {
     return fmt::format("{}:{:02}:{:02}", whole / kHour, whole % kHour / kMinute, whole % kMinute);
 }
 
+/// The terminal's width in columns, or 0 where it does not say.
+std::size_t TerminalColumns() {
+    winsize size{};
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 }  // namespace
 
 void CatchSignals() {
@@ -114,6 +121,11 @@ void ProgressLine::Show(int done, const std::string& label) {
     }
     if (!label.empty()) {
         line += "  " + label;
+    }
+    // Short of the last column, which would wrap the line in some terminals and leave a trail of
+    // lines behind in place of one redrawn; asked each time, since the window may change.
+    if (const std::size_t columns = TerminalColumns(); columns > 1 && line.size() >= columns) {
+        line.resize(columns - 1);
     }
     std::fputs(("\r\x1b[K" + line).c_str(), stderr);
     std::fflush(stderr);

@@ -15,8 +15,9 @@ namespace Kelpin::Host {
 /// pipe an error of the write rather than a signal.
 void CatchSignals();
 
-/// One line of progress, redrawn in place; gone when the object is. With a known total it shows
-/// the frames a second and the time left; `Summary` leaves one line of figures at the end.
+/// One line of progress, redrawn in place and cut to the terminal's width; gone when the object
+/// is. With a known total it shows the frames a second and the time left; `Summary` leaves one
+/// line of figures at the end.
 class ProgressLine {
 public:
     /// `total` is none for work whose length is known only when it ends; `unit` names what is

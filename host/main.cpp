@@ -107,11 +107,12 @@ int Run(int argc, char** argv) {
 
     std::string describeId;
     bool json = false;
-    auto* describe = app.add_subcommand("describe", "The settings of an effect: name, type, default, range, help");
+    auto* describe = app.add_subcommand(
+        "describe", "What an effect does in a line, then its settings: name, type, default, range, help");
     describe->add_option("ID", describeId, "Effect id, as list shows it")->required();
     describe->add_flag(
         "--json", json,
-        R"(As {"family": NAME, "fields": [{name, type, default, min, max, values, numbers, accepts, example, help}]})");
+        R"(As {"family": NAME, "summary": LINE, "fields": [{name, type, default, min, max, values, numbers, accepts, example, help}]})");
 
     RenderOptions render;
     auto* renderCommand = app.add_subcommand("render", "Renders one frame or a clip of one effect");

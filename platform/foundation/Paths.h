@@ -15,8 +15,10 @@ public:
         ioPath root;
     };
 
-    /// By default the root is the nearest folder, from the running program's own folder upward,
-    /// that contains resources/. An application may set it instead, before any effect runs.
+    /// By default the root is the data folder of the installed libraries
+    /// (LIBDIR/../share/kelpin-effects) when it contains resources/, else the nearest folder,
+    /// from the running program's own folder upward, that contains resources/. An application
+    /// may set it instead, before any effect runs.
     static const Locations& GetLocations();
     static void SetRoot(const ioPath& root);
 };

@@ -34,6 +34,21 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+/// The text of a piece of the gallery's page: its tags dropped and its entities read.
+std::string TextOf(std::string html) {
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at)) {
+        html.erase(at, html.find('>', at) + 1 - at);
+    }
+    const std::pair<std::string, std::string> entities[] = {
+        {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& [entity, text] : entities) {
+        for (std::size_t at = html.find(entity); at != std::string::npos; at = html.find(entity, at + 1)) {
+            html.replace(at, entity.size(), text);
+        }
+    }
+    return html;
+}
+
 Image Inverted(const Image& image) {
     Image result = image;
     for (std::size_t i = 0; i < result.rgba.size(); ++i) {
@@ -102,8 +117,10 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         const HostResult result = Run({{"describe", id, "--json"}});
         ASSERT_EQ(result.exitCode, 0) << id << ": " << result.err;
         const Json description = Json::parse(result.out);
-        // Every registration belongs to a family of the gallery and the reference.
+        // Every registration belongs to a family of the gallery and the reference, and has its line.
         EXPECT_NE(description.at("family"), "Other") << id;
+        const std::string summary = description.at("summary");
+        EXPECT_FALSE(summary.empty()) << id;
         ASSERT_TRUE(description.at("fields").is_array()) << id;
         for (const auto& field : description["fields"]) {
             EXPECT_EQ(field.size(), 10U) << id << ": " << field.dump();
@@ -129,7 +146,11 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
         }
         const HostResult text = Run({{"describe", id}});
         EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
-        EXPECT_TRUE(text.out.starts_with(id)) << text.out;
+        // The line comes first, after the name.
+        const auto lines = Lines(text.out);
+        ASSERT_GE(lines.size(), 2U) << text.out;
+        EXPECT_TRUE(lines[0].starts_with(id + ": ")) << text.out;
+        EXPECT_EQ(lines[1], summary) << text.out;
         // In the order of its keys as written, as the text gives it.
         const auto ordered = nlohmann::ordered_json::parse(result.out);
         for (const auto& field : ordered["fields"]) {
@@ -141,6 +162,7 @@ TEST_F(CliTest, DescribeGivesEveryFieldAsJsonAndAsText) {
     }
 
     const HostResult invert = Run({{"describe", "EffectInvert", "--json"}});
+    EXPECT_EQ(Json::parse(invert.out)["summary"], "Inverts red, green and blue; alpha is kept.");
     const Json intensity = Json::parse(invert.out)["fields"].at(0);
     EXPECT_EQ(intensity["name"], "intensity");
     EXPECT_EQ(intensity["type"], "number");
@@ -416,6 +438,10 @@ TEST_F(CliTest, TransitionClipRunsFromTheFirstPictureToTheSecond) {
 TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
     const HostResult result = Run({{"gallery", "gallery"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // It ends by saying where the page is.
+    EXPECT_EQ(result.out,
+              fmt::format("The gallery of {} registrations: {}\n", TheModule().GetRegistry().Registrations().size(),
+                          (folder_ / "gallery" / "index.html").string()));
     const std::string index = ReadFile(folder_ / "gallery" / "index.html");
     for (const auto& registration : TheModule().GetRegistry().Registrations()) {
         EXPECT_NE(index.find(registration.classId), std::string::npos) << registration.classId;
@@ -445,12 +471,17 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
         panEnd.rgba.assign(pan.end() - static_cast<std::ptrdiff_t>(inputA.rgba.size()), pan.end());
     }
     EXPECT_NE(index.find("<p class=\"summary\">Inverts red, green and blue"), std::string::npos);
+    // Those whose command gives another picture each time say so.
+    const std::set<std::string> random{"EffectAddNoize",   "EffectDiffuse",    "EffectRetroArtefacts",
+                                       "TransitionMatrix", "TransitionMosaic", "TransitionPixels",
+                                       "TransitionShatter"};
     for (const auto& registration : TheModule().GetRegistry().Registrations()) {
         const std::string& id = registration.classId;
         const std::size_t begin = index.find("<section id=\"" + id + "\">");
         ASSERT_NE(begin, std::string::npos) << id;
         const std::string section = index.substr(begin, index.find("</section>", begin) - begin);
         EXPECT_NE(section.find("<p class=\"summary\">"), std::string::npos) << id << " has no line under its name";
+        EXPECT_EQ(section.find("another picture each time") != std::string::npos, random.contains(id)) << id;
         bool shows = false;
         for (std::size_t at = section.find("<img src=\""); at != std::string::npos;
              at = section.find("<img src=\"", at + 1)) {
@@ -459,7 +490,7 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
                         section.find("loading=\"lazy\"", at) < section.find('>', at))
                 << file;
             const std::size_t code = section.find("<code>", at);
-            const std::string command = section.substr(code, section.find("</code>", code) - code);
+            const std::string command = TextOf(section.substr(code, section.find("</code>", code) - code));
             const Image* from = command.find("-i pillarbox.png") != std::string::npos ? &pillarbox
                                 : command.find("-i pan.rgba") != std::string::npos    ? &panEnd
                                                                                       : &inputA;
@@ -478,8 +509,6 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
     // an effect with example settings, a list of inputs, and transitions, whose command makes a
     // clip: one at a moment of its own, and the last moment of one that carries its blur from one
     // frame to the next.
-    const std::pair<std::string, std::string> entities[] = {
-        {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
     const std::pair<std::string, std::string> shots[] = {{"EffectCrop.png", "EffectCrop.png"},
                                                          {"EffectMaskedMix.png", "EffectMaskedMix.png"},
                                                          {"TransitionWipe-0001.png", "TransitionWipe.png"},
@@ -488,12 +517,7 @@ TEST_F(CliTest, GalleryRendersEveryRegistrationFromItsOwnPictures) {
         const std::size_t figure = index.find("<img src=\"" + file + "\"");
         ASSERT_NE(figure, std::string::npos) << file;
         const std::size_t begin = index.find("<code>", figure) + 6;
-        std::string command = index.substr(begin, index.find("</code>", begin) - begin);
-        for (const auto& [entity, text] : entities) {
-            for (std::size_t at = command.find(entity); at != std::string::npos; at = command.find(entity, at + 1)) {
-                command.replace(at, entity.size(), text);
-            }
-        }
+        std::string command = TextOf(index.substr(begin, index.find("</code>", begin) - begin));
         ASSERT_TRUE(command.ends_with(" -o " + output)) << command;
         command.replace(command.size() - output.size(), output.size(), "again.png");
         const auto folder = folder_ / "gallery";

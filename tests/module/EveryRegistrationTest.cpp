@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include "Families.h"
 #include "RegistrySweep.h"
 
 namespace Kelpin::Test {
@@ -165,17 +166,6 @@ TEST_P(EveryRegistration, RendersEachFieldAtItsEndsAndGivesAPictureOrAnErrorPast
     }
 }
 
-/// Effects whose picture depends on more than the frame's inputs, time and settings: random
-/// draws made at construction or each frame.
-bool DrawsAtRandom(const std::string& id) {
-    static const std::set<std::string> kRandom{
-        // Patterns drawn once per effect, or per grid, from the shared generator.
-        "TransitionMosaic", "TransitionShatter", "TransitionMatrix", "TransitionPixels",
-        // Noise seeds, specks, scratches and the jump drawn anew for every frame.
-        "EffectDiffuse", "EffectAddNoize", "EffectRetroArtefacts"};
-    return kRandom.contains(id);
-}
-
 void SetPoison(const std::optional<std::array<float, 4>>& value) {
     auto& manager = Ogl::OglManager::GetInstance();
     manager.Invoke([&](const Ogl::ShaderStorage&) { manager.Pool().SetPoison(value); });
@@ -213,7 +203,7 @@ TEST_P(EveryRegistration, WritesEveryPixelAndLeavesItsInputsAndTheGlStateAlone) 
         }
         const Image overMagenta = render({1, 0, 1, 1}, example);
         const Image overClear = render({0, 1, 0, 0}, example);
-        if (!DrawsAtRandom(id)) {
+        if (!Host::DrawsAtRandom(id)) {
             EXPECT_TRUE(PixelsNear(overMagenta, overClear, 0))
                 << id << (example ? " with its example" : "") << " shows what its textures held before";
         }
@@ -235,7 +225,7 @@ bool KeepsHistory(const std::string& id) {
         "EffectGlitchSecurityCam", "EffectTelevision70s", "EffectChromaticAberration",
         // Frame histories and accumulators.
         "EffectMotionBlur", "EffectFilmStrip", "TransitionMotionSpin", "TransitionRageZoom", "TransitionParallax"};
-    return kHistory.contains(id) || DrawsAtRandom(id);
+    return kHistory.contains(id) || Host::DrawsAtRandom(id);
 }
 
 TEST_P(EveryRegistration, RendersAfterNewSettingsOrANewSizeAsAFreshOneDoes) {

@@ -196,16 +196,22 @@ TEST(EffectGlitchMpeg, AMissingOrShortNoiseFileFailsUntilTheFileIsThere) {
         std::ofstream file(root / kNoiseFile, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(bytes));
     };
+    // The message names the file looked at and what is wrong with it.
+    auto expectFailure = [&](const std::string& problem) {
+        try {
+            RenderFrame(*effect, input);
+            ADD_FAILURE() << "rendered where " << problem;
+        } catch (const std::logic_error& error) {
+            const std::string what = error.what();
+            EXPECT_EQ(what.substr(0, what.find('\n')),
+                      fmt::format("Cannot load resource file! {}: {}", (root / kNoiseFile).string(), problem));
+        }
+    };
     for (const int bytes : {-1, 0, 16383}) {
         if (bytes >= 0) {
             write(static_cast<std::size_t>(bytes));
         }
-        try {
-            RenderFrame(*effect, input);
-            ADD_FAILURE() << "rendered with a noise file of " << bytes << " bytes";
-        } catch (const std::logic_error& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, 26), "Cannot load resource file!") << error.what();
-        }
+        expectFailure(bytes < 0 ? "there is no such file" : fmt::format("it holds {} of its 16384 bytes", bytes));
     }
     // Nothing is read from a pipe or a folder in the file's place, and nothing waits for a writer.
     std::filesystem::remove(root / kNoiseFile);
@@ -215,12 +221,7 @@ TEST(EffectGlitchMpeg, AMissingOrShortNoiseFileFailsUntilTheFileIsThere) {
             std::filesystem::remove(root / kNoiseFile);
             std::filesystem::create_directory(root / kNoiseFile);
         }
-        try {
-            RenderFrame(*effect, input);
-            ADD_FAILURE() << "rendered with a " << (folder ? "folder" : "pipe") << " for the noise file";
-        } catch (const std::logic_error& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, 26), "Cannot load resource file!") << error.what();
-        }
+        expectFailure("it is not a regular file");
     }
     std::filesystem::remove(root / kNoiseFile);
     write(16384);
