@@ -28,7 +28,8 @@ using namespace Ogl;  // NOLINT(google-build-using-namespace): the drawing side 
 // the texture, so it is drawn as two passes: across, into a buffer as wide as the output and as
 // high as the source, then down that buffer. Each loop is then one window wide, which keeps it far
 // below the driver's limit on a shader's rounds even for a 16384-texel source; the two nested
-// loops of a thumbnail's window would pass it.
+// loops of a thumbnail's window would pass it. Where one direction keeps one tap, the other pass
+// alone gives the picture, straight from the source.
 constexpr const char* kLanczosWindow = R"glsl(
 const float kTaylorLimit1 = 0.0000001;
 const float kTaylorLimit2 = 0.000316228;
@@ -86,8 +87,8 @@ void main() {
 )glsl",
                                               "EffectImageResizer"};
 
-// Down the buffer of the pass across, in the output column's own texels. Between two rows it
-// mixes linearly, clamped at the edges, as sampling the source there would have.
+// Down: the picture at the output rows' points, from the buffer of the pass across (each output
+// column read at its own texel's centre) or from the source itself.
 const ShaderSourceKeeper lanczosProgram{"LanczosResizeShader", VShader::Id::FullFrame,
                                         std::string(kLanczosWindow) + R"glsl(
 varying vec2 TexCoord0;
@@ -95,11 +96,8 @@ uniform sampler2D tex;
 uniform float step;
 uniform float reach;
 uniform int taps;
-uniform int rows;
 
 void main() {
-    int column = int(gl_FragCoord.x);
-    int lastRow = rows - 1;
     float at = TexCoord0.y;
     float first = at - reach;
     vec4 sum = vec4(0.0);
@@ -108,13 +106,7 @@ void main() {
         float y = first + float(row) * step;
         if (y >= 0.0 && y < 1.0) {
             float weight = lanczos(at - y, reach);
-            float position = y * float(rows) - 0.5;
-            float above = floor(position);
-            int upper = clamp(int(above), 0, lastRow);
-            int lower = clamp(int(above) + 1, 0, lastRow);
-            vec4 color = mix(texelFetch(tex, ivec2(column, upper), 0), texelFetch(tex, ivec2(column, lower), 0),
-                             position - above);
-            sum += color * weight;
+            sum += texture2D(tex, vec2(TexCoord0.x, y)) * weight;
             total += weight;
         }
     }
@@ -132,15 +124,26 @@ int TapsWithin(float ratio) {
     return static_cast<int>(std::ceil(2 * std::max(ratio, 1.0F))) - 1;
 }
 
-/// The quad of `vertices` (texture u, v and clip x, y a corner) stretched down over every row of
-/// the source and of the target, its columns kept.
+// A quad's corners hold texture u, v and clip x, y each; corners 0 and 1 are the top ones.
+constexpr std::size_t kCornerFloats = 4;
+constexpr std::size_t kCorners = 4;
+
+/// The quad of `vertices` stretched down over every row of the source and of the target, its
+/// columns kept: where the pass across draws.
 std::array<float, 16> EveryRow(std::array<float, 16> vertices) {
-    // Corners 0 and 1 are the top ones.
-    constexpr std::size_t kStride = 4;
-    for (std::size_t corner = 0; corner < 4; ++corner) {
+    for (std::size_t corner = 0; corner < kCorners; ++corner) {
         const bool top = corner < 2;
-        vertices[corner * kStride + 1] = top ? 0.0F : 1.0F;
-        vertices[corner * kStride + 3] = top ? -1.0F : 1.0F;
+        vertices[corner * kCornerFloats + 1] = top ? 0.0F : 1.0F;
+        vertices[corner * kCornerFloats + 3] = top ? -1.0F : 1.0F;
+    }
+    return vertices;
+}
+
+/// The quad of `vertices` reading across the target's own columns: where the pass down reads the
+/// buffer of the pass across, which is as wide as the target.
+std::array<float, 16> OwnColumns(std::array<float, 16> vertices) {
+    for (std::size_t corner = 0; corner < kCorners; ++corner) {
+        vertices[corner * kCornerFloats] = (vertices[corner * kCornerFloats + 2] + 1.0F) / 2.0F;
     }
     return vertices;
 }
@@ -164,8 +167,8 @@ public:
         glm::vec2 kernelSize{0, 0};
         glm::ivec2 taps{0, 0};
         std::unique_ptr<Quad> quad;
-        /// The quad's columns over every row: where the pass across draws.
         std::unique_ptr<Quad> acrossQuad;
+        std::unique_ptr<Quad> downQuad;
 
         void Update(const SettingsResizer& settings, const Conf::FrameInfo& input) {
             CropInfo c1;
@@ -177,10 +180,12 @@ public:
             if (!quad) {
                 quad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
                 acrossQuad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
+                downQuad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
             }
             const std::array<float, 16> vertices = settings.CalculateCoordBuffer(input);
             quad->UpdateVertices(vertices.data(), sizeof(vertices), 0);
             acrossQuad->UpdateVertices(EveryRow(vertices).data(), sizeof(vertices), 0);
+            downQuad->UpdateVertices(OwnColumns(vertices).data(), sizeof(vertices), 0);
             firstCrop = c1;
             secondCrop = c2;
             source = input;
@@ -228,22 +233,30 @@ public:
 
         if (settings.resizeMethod == ResizeMethods::Lanczos && resizerCache.downscale) {
             const FramePtr rgba = input->ConvertToRGBA(storage);
-            const Conf::FrameInfo& output = dst->GetFrameInfo();
-            const TexturePtr across = Texture::Create(static_cast<int>(output.width),
-                                                      static_cast<int>(rgba->GetFrameInfo().height), GL_RGBA16F);
-            Pass(storage, lanczosAcrossProgram)
-                .Sampled("tex", rgba)
-                .Uniform("step", resizerCache.step.x)
-                .Uniform("reach", resizerCache.kernelSize.x)
-                .Uniform("taps", resizerCache.taps.x)
-                .DrawInto(*across, *resizerCache.acrossQuad);
-            Pass(storage, lanczosProgram)
-                .PerPixel("tex", across)
-                .Uniform("step", resizerCache.step.y)
-                .Uniform("reach", resizerCache.kernelSize.y)
-                .Uniform("taps", resizerCache.taps.y)
-                .Uniform("rows", across->Height())
-                .DrawInto(*dst, *resizerCache.quad);
+            const auto across = [&](Pass& pass) -> Pass& {
+                return pass.Uniform("step", resizerCache.step.x)
+                    .Uniform("reach", resizerCache.kernelSize.x)
+                    .Uniform("taps", resizerCache.taps.x);
+            };
+            const auto down = [&](Pass& pass) -> Pass& {
+                return pass.Uniform("step", resizerCache.step.y)
+                    .Uniform("reach", resizerCache.kernelSize.y)
+                    .Uniform("taps", resizerCache.taps.y);
+            };
+            if (resizerCache.taps.y == 1) {
+                Pass pass(storage, lanczosAcrossProgram);
+                across(pass.Sampled("tex", rgba)).DrawInto(*dst, *resizerCache.quad);
+            } else if (resizerCache.taps.x == 1) {
+                Pass pass(storage, lanczosProgram);
+                down(pass.Sampled("tex", rgba)).DrawInto(*dst, *resizerCache.quad);
+            } else {
+                const TexturePtr rows = Texture::Create(static_cast<int>(dst->GetFrameInfo().width),
+                                                        static_cast<int>(rgba->GetFrameInfo().height), GL_RGBA16F);
+                Pass acrossPass(storage, lanczosAcrossProgram);
+                across(acrossPass.Sampled("tex", rgba)).DrawInto(*rows, *resizerCache.acrossQuad);
+                Pass downPass(storage, lanczosProgram);
+                down(downPass.Sampled("tex", rows)).DrawInto(*dst, *resizerCache.downQuad);
+            }
         } else {
             input->Draw(*resizerCache.quad, storage);
         }
