@@ -1,5 +1,9 @@
 #include "ogl/OglManager.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include <fmt/format.h>
 #include <glog/logging.h>
 
@@ -18,6 +22,70 @@ thread_local bool onOpenGLThread = false;
 
 /// Frame textures and intermediate frames are pooled up to this many bytes.
 constexpr std::size_t kPoolByteLimit = std::size_t{512} << 20;
+
+/// The driver, and the compiler behind it, build some of their tables on first use and free them
+/// from exit handlers registered then. Exit handlers run in the reverse order of their
+/// registration, so tables first built during the program's work would be freed at exit before
+/// this manager's threads had finished theirs, and a frame still uploading or drawing then would
+/// read freed memory. Converting a texel and drawing with a shader of its own while the manager is
+/// being made has the driver register those handlers before the manager's own end, which
+/// therefore runs first.
+void WarmUpDriver() {
+    constexpr const char* kVertex = R"glsl(#version 130
+void main() {
+    vec2 corner = vec2(float(gl_VertexID % 2), float(gl_VertexID / 2)) * 4.0 - 1.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)glsl";
+    constexpr const char* kFragment = R"glsl(#version 130
+uniform sampler2D tex;
+void main() {
+    vec4 color = texture2D(tex, gl_FragCoord.xy);
+    gl_FragColor = vec4(sqrt(color.rgb) * 0.5, color.a);
+}
+)glsl";
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGB8, 1, 1);
+    const std::array<uint8_t, 3> texel{};
+    glTextureSubImage2D(texture, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, texel.data());
+
+    GLuint target = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &target);
+    glTextureStorage2D(target, 1, GL_RGBA8, 1, 1);
+    GLuint framebuffer = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, target, 0);
+
+    const GLuint program = glCreateProgram();
+    for (const auto& [type, source] :
+         {std::pair{GL_VERTEX_SHADER, kVertex}, std::pair{GL_FRAGMENT_SHADER, kFragment}}) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, 1, 1);
+    glUseProgram(program);
+    glBindTextureUnit(0, texture);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    std::array<uint8_t, 4> pixel{};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+
+    glBindTextureUnit(0, 0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteProgram(program);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+    glDeleteTextures(1, &texture);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
 
 }  // namespace
 
@@ -68,6 +136,8 @@ void OglManager::Loop() {
         glGetIntegerv(GL_VIEWPORT, initialViewport_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        WarmUpDriver();
+        glViewport(initialViewport_[0], initialViewport_[1], initialViewport_[2], initialViewport_[3]);
         pool_ = std::make_unique<TexturePool>(kPoolByteLimit);
         storage_ = std::make_unique<ShaderStorage>();
         try {

@@ -105,6 +105,20 @@ TEST_P(EveryRegistration, RendersEveryShapeAndPixelFormatWithoutNaN) {
     }
 }
 
+TEST_P(EveryRegistration, RendersTheLargestFramesOrRefusesThemByTheirOwnSize) {
+    const std::string& id = GetParam();
+    // A side of 16384 is the largest the GL holds; whatever an effect makes on the way must fit
+    // beside it, or the refusal must name the frame the user gave.
+    for (const FrameShape shape : {FrameShape{16384, 1}, FrameShape{1, 16384}}) {
+        const std::string size = fmt::format("{}x{}", shape.width, shape.height);
+        Subject subject(id);
+        const auto failure = FailureOf([&] { subject.Submit(subject.Inputs(shape, 0.4))->Wait(); });
+        if (failure && !IsSoundRefusal(id, *failure) && NeedsShaderMessage(id) == nullptr) {
+            EXPECT_NE(failure->find(size), std::string::npos) << id << " on " << size << " failed: " << *failure;
+        }
+    }
+}
+
 /// The most memory the process has held, in bytes.
 std::size_t PeakMemory() {
     rusage usage{};

@@ -188,6 +188,28 @@ TEST(OrigamiFolds, EachFaceIsAsBrightAsItsNormalAndTheLightMakeIt) {
     }
 }
 
+TEST(MeshTransitions, TheFoldsDrawFramesAsWideAsTheGlHolds) {
+    // The folds draw at twice the size and scale down; a side that cannot be doubled is drawn as
+    // it is, and the pictures still land where their geometry puts them.
+    const MidwayCase cases[] = {
+        {"TransitionOrigamiPleats", R"({"num": 4, "dir": "fromLeft"})", 0.5, {{0.1, 0.5, 'B'}, {0.9, 0.5, 'A'}}},
+        {"TransitionOrigamiValley", "{}", 0.5, {{0.1, 0.5, 'A'}, {0.5, 0.5, 'B'}, {0.9, 0.5, 'A'}}},
+    };
+    for (const auto& [width, height] : {std::pair{16384, 1}, std::pair{16384, 3}}) {
+        const Image a = Solid(width, height, kRed);
+        const Image b = Solid(width, height, kBlue);
+        for (const MidwayCase& c : cases) {
+            const Image output = RenderTwoInput(c.classId, c.settings, a, b, c.progress);
+            for (const Probe& probe : c.probes) {
+                const int x = static_cast<int>(probe.x * output.width);
+                const int y = static_cast<int>(probe.y * output.height);
+                EXPECT_EQ(Shows(output.At(x, y)), probe.shows)
+                    << c.classId << " on " << width << "x" << height << ", pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(TransitionCube, HalfWayFadesEachFaceAlongItsTopAndBottomEdges) {
     // Traced on the CPU: the camera 4 from the centre at 45 degrees between the front face (z = 1,
     // A) and the side face (x = 1, B) of a cube of half-size 1.17, a 45-degree view stretched onto

@@ -110,12 +110,32 @@ TEST(EffectImageResizer, FitsFillsAndStretchesIntoTheOutputFrame) {
 }
 
 TEST(EffectImageResizer, ShrinksThroughTheLanczosFilterAndEnlargesLinearly) {
+    struct Case {
+        int fromWidth;
+        int fromHeight;
+        int toWidth;
+        int toHeight;
+        int cropRight;
+    };
+    const Case cases[] = {
+        {13, 9, 4, 3, 1},
+        // Shrinking one way only filters that way; the other keeps a reach of one texel.
+        {13, 9, 5, 9, 0},
+        // Thumbnails, whose windows hold far more taps than a shader may loop over in one go.
+        {640, 360, 1, 1, 0},
+        {1920, 1080, 4, 4, 0},
+        {16384, 16, 4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const Image input = Pattern(c.fromWidth, c.fromHeight);
+        const std::string json = fmt::format(R"({{"width": {}, "height": {}, "mode": "stretch", "cropRight": {}}})",
+                                             c.toWidth, c.toHeight, c.cropRight);
+        const double right = 1.0 - static_cast<double>(c.cropRight) / c.fromWidth;
+        EXPECT_TRUE(PixelsNear(Render("Resizer", json, input),
+                               LanczosReference(input, c.toWidth, c.toHeight, {0, 0}, {right, 1}), 1))
+            << c.fromWidth << "x" << c.fromHeight << " to " << c.toWidth << "x" << c.toHeight;
+    }
     const Image input = Pattern(13, 9);
-    const std::string shrink = R"({"width": 4, "height": 3, "mode": "stretch", "cropRight": 1})";
-    EXPECT_TRUE(PixelsNear(Render("Resizer", shrink, input), LanczosReference(input, 4, 3, {0, 0}, {12.0 / 13, 1}), 2));
-    // Shrinking one way only filters that way; the other keeps a reach of one texel.
-    const std::string narrow = R"({"width": 5, "height": 9, "mode": "stretch"})";
-    EXPECT_TRUE(PixelsNear(Render("Resizer", narrow, input), LanczosReference(input, 5, 9, {0, 0}, {1, 1}), 2));
     // Enlarging draws directly, even when Lanczos is asked for.
     const std::string enlarge = R"({"width": 20, "height": 14, "mode": "stretch", "resizeMethod": "lanczos"})";
     EXPECT_TRUE(

@@ -143,6 +143,24 @@ TEST(EffectOilPaint, EqualBlocksGoToTheFirstAndTheLongerSideSetsTheSize) {
     EXPECT_EQ(got[3], 255);
 }
 
+TEST(EffectOilPaint, AFrameAtTheGlLimitIsPaintedToItsEdges) {
+    // A thousandth of 16384 gives blocks of 17 x 17. Beside the last 16 columns the blocks that
+    // would reach past the GL's limit are not kept; every other pixel has its four.
+    const Image input = Speckle(16384, 2, 5);
+    const Image output = RenderOneInput("EffectOilPaint", R"({"brushSize": 1})", input);
+    constexpr int kRadius = 16;
+    constexpr int kColumnStep = 97;
+    for (int y = 0; y < input.height; ++y) {
+        for (int x = 0; x < input.width; x += x < input.width - 2 * kRadius ? kColumnStep : 1) {
+            if (x + kRadius < input.width) {
+                EXPECT_TRUE(IsOilPaintPixel(input, output, x, y, kRadius)) << "pixel " << x << "," << y;
+            } else {
+                EXPECT_EQ(output.At(x, y)[3], input.At(x, y)[3]) << "pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 // --- Denoise --------------------------------------------------------------------------------
 
 Image Denoise(const Image& image, float strength, int patchRadius, int searchRadius) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -505,6 +507,90 @@ TEST(FrameBuffers, AnUploadGivesItsPixelsBackAndAReadBackFillsTheBufferItIsGiven
     frame->DownloadRGBA8(buffer);
     EXPECT_EQ(buffer, picture.rgba);
     EXPECT_EQ(buffer.data(), memory);
+}
+
+/// Sets an environment variable for the programs started meanwhile, and gives the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old != nullptr) {
+            old_ = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A program may end while frames are still on their way to the GPU. The driver frees tables it
+// built on first use from exit handlers, which run before the manager's own end only if they were
+// registered after it; the transfers still running must not find them gone.
+TEST(ProgramExit, FramesStillUploadingWhenTheProgramEndsDoNotCrashIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kInFlight = 300;
+    // The program that exits is started again: these make its allocator fill what it frees with a
+    // pattern at once, so that memory read after it was freed shows.
+    ScopedEnvironment noCache("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
+    ScopedEnvironment perturb("MALLOC_PERTURB_", "165");
+    EXPECT_EXIT(
+        {
+            // RGB frames are converted on their way up; the first is complete before the rest go.
+            Download(Upload(Pattern(kWidth, kHeight), true));
+            std::vector<Ogl::DataVideoPtr> inFlight;
+            for (int i = 0; i < kInFlight; ++i) {
+                inFlight.push_back(Upload(Pattern(kWidth, kHeight, i), true));
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProgramExit, FramesStillDrawingWhenTheProgramEndsDoNotCrashIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kInFlight = 60;
+    constexpr int kSide = 16;
+    ScopedEnvironment noCache("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
+    ScopedEnvironment perturb("MALLOC_PERTURB_", "165");
+    // Each frame draws with a program of its own, which the driver compiles as it draws.
+    const auto drawing = [](int number) {
+        return [number](Ogl::Frame& target, const Ogl::ShaderStorage& storage) {
+            const std::string fragment = fmt::format(R"glsl(
+varying vec2 TexCoord0;
+
+void main() {{
+    gl_FragColor = vec4(TexCoord0 * {0}.0, fract(sqrt(float({0}))), 1.0);
+}}
+)glsl",
+                                                     number);
+            auto& program = storage.MakeShader(Ogl::ShaderSources{
+                fmt::format("ProgramExit_{}", number), Ogl::VShader::Id::FullFrame, fragment, "ToolkitTest"});
+            storage.FBO().Attach(target.GetFirstTexture());
+            storage.Quad().Activate();
+            storage.Quad().Draw(program);
+        };
+    };
+    EXPECT_EXIT(
+        {
+            MakeFrameByTask(kSide, kSide, PixFmt::RGBA, drawing(0))->Wait();
+            std::vector<Ogl::DataVideoPtr> inFlight;
+            for (int i = 1; i <= kInFlight; ++i) {
+                inFlight.push_back(MakeFrameByTask(kSide, kSide, PixFmt::RGBA, drawing(i)));
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "effects/filters/FilterEffects.h"
 #include "framework/Pass.h"
+#include "ogl/OglManager.h"
 
 namespace Kelpin::Ogl {
 namespace {
@@ -90,23 +91,27 @@ void EffectOilPaint::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
     const auto height = static_cast<float>(info.height);
     const auto border = static_cast<float>(radius);
 
-    // Half floats keep small variances apart, where 8 bits would make most blocks tie.
+    // Half floats keep small variances apart, where 8 bits would make most blocks tie. Beside a
+    // frame at the GL's limit the blocks past its far edges cannot all be kept; the pixels there
+    // take the last block that was, which still holds them.
+    const int limit = OglManager::GetInstance().MaxTextureSize();
     Conf::FrameInfo analysisInfo = info;
-    analysisInfo.width += static_cast<int>(radius);
-    analysisInfo.height += static_cast<int>(radius);
+    analysisInfo.width = std::min(info.width + static_cast<int>(radius), limit);
+    analysisInfo.height = std::min(info.height + static_cast<int>(radius), limit);
     const FramePtr statistics = Frame::CreateIntermediate(dst->GetColorSpace(), PixFmt::RGBAHalf, analysisInfo);
+    const glm::vec2 analysisSize{static_cast<float>(analysisInfo.width), static_cast<float>(analysisInfo.height)};
 
     Pass(storage, analysis)
         .Sampled("src", rgba)
         .Uniform("radius", border)
         .Uniform("stepOrign", glm::vec2(1.0F / width, 1.0F / height))
-        .Uniform("sizeAnalysis", glm::vec2(width + border, height + border))
+        .Uniform("sizeAnalysis", analysisSize)
         .DrawInto(*statistics);
     Pass(storage, paint)
         .Sampled("stat", statistics)
         .PerPixel("orign", rgba)
         .Uniform("radius", border)
-        .Uniform("stepAnalysis", glm::vec2(1.0F / (width + border), 1.0F / (height + border)))
+        .Uniform("stepAnalysis", 1.0F / analysisSize)
         .Uniform("sizeOrign", glm::vec2(width, height))
         .DrawInto(*dst);
 }

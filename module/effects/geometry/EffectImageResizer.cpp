@@ -23,13 +23,14 @@ using namespace Ogl;  // NOLINT(google-build-using-namespace): the drawing side 
 // The sample grid starts at the output point, one texel apart; points outside the texture are
 // left out and the weights renormalised. The taps are counted, not stepped through in float, so
 // that rounding never adds one at the very edge of the reach.
-const ShaderSourceKeeper lanczosProgram{"LanczosResizeShader", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-uniform vec2 step;
-uniform vec2 kernelSize;
-uniform ivec2 taps;
-
+//
+// The window is a product of one across and one down, and so is the part of it that falls inside
+// the texture, so it is drawn as two passes: across, into a buffer as wide as the output and as
+// high as the source, then down that buffer. Each loop is then one window wide, which keeps it far
+// below the driver's limit on a shader's rounds even for a 16384-texel source; the two nested
+// loops of a thumbnail's window would pass it. Where one direction keeps one tap, the other pass
+// alone gives the picture, straight from the source.
+constexpr const char* kLanczosWindow = R"glsl(
 const float kTaylorLimit1 = 0.0000001;
 const float kTaylorLimit2 = 0.000316228;
 const float kTaylorLimit3 = 0.017782794;
@@ -55,22 +56,58 @@ float lanczos(float distance, float reach) {
     }
     return sinc(distance) * sinc(distance / reach);
 }
+)glsl";
+
+// Across: each source row at the output columns' points, normalised by the weights of the row's
+// taps that lie inside the texture; a point with none gives transparent black, as the whole
+// window would.
+const ShaderSourceKeeper lanczosAcrossProgram{"LanczosResizeAcrossShader", VShader::Id::FullFrame,
+                                              std::string(kLanczosWindow) + R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform float step;
+uniform float reach;
+uniform int taps;
 
 void main() {
-    vec2 at = TexCoord0;
+    float at = TexCoord0.x;
+    float first = at - reach;
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    vec2 first = at - kernelSize;
-    for (int row = 1; row <= taps.y; ++row) {
-        float y = first.y + float(row) * step.y;
-        float weightY = lanczos(at.y - y, kernelSize.y);
-        for (int column = 1; column <= taps.x; ++column) {
-            float x = first.x + float(column) * step.x;
-            if (x >= 0.0 && x < 1.0 && y >= 0.0 && y < 1.0) {
-                float weight = lanczos(at.x - x, kernelSize.x) * weightY;
-                sum += texture2D(tex, vec2(x, y)) * weight;
-                total += weight;
-            }
+    for (int column = 1; column <= taps; ++column) {
+        float x = first + float(column) * step;
+        if (x >= 0.0 && x < 1.0) {
+            float weight = lanczos(at - x, reach);
+            sum += texture2D(tex, vec2(x, TexCoord0.y)) * weight;
+            total += weight;
+        }
+    }
+    gl_FragColor = total > 0.0 ? sum / total : vec4(0.0);
+}
+)glsl",
+                                              "EffectImageResizer"};
+
+// Down: the picture at the output rows' points, from the buffer of the pass across (each output
+// column read at its own texel's centre) or from the source itself.
+const ShaderSourceKeeper lanczosProgram{"LanczosResizeShader", VShader::Id::FullFrame,
+                                        std::string(kLanczosWindow) + R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform float step;
+uniform float reach;
+uniform int taps;
+
+void main() {
+    float at = TexCoord0.y;
+    float first = at - reach;
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int row = 1; row <= taps; ++row) {
+        float y = first + float(row) * step;
+        if (y >= 0.0 && y < 1.0) {
+            float weight = lanczos(at - y, reach);
+            sum += texture2D(tex, vec2(TexCoord0.x, y)) * weight;
+            total += weight;
         }
     }
     gl_FragColor = total > 0.0 ? sum / total : vec4(0.0);
@@ -85,6 +122,30 @@ constexpr uint8_t kOpaque = 255;
 /// a reach of `ratio` texels either side (at least one): 2 x reach - 1, rounded up.
 int TapsWithin(float ratio) {
     return static_cast<int>(std::ceil(2 * std::max(ratio, 1.0F))) - 1;
+}
+
+// A quad's corners hold texture u, v and clip x, y each; corners 0 and 1 are the top ones.
+constexpr std::size_t kCornerFloats = 4;
+constexpr std::size_t kCorners = 4;
+
+/// The quad of `vertices` stretched down over every row of the source and of the target, its
+/// columns kept: where the pass across draws.
+std::array<float, 16> EveryRow(std::array<float, 16> vertices) {
+    for (std::size_t corner = 0; corner < kCorners; ++corner) {
+        const bool top = corner < 2;
+        vertices[corner * kCornerFloats + 1] = top ? 0.0F : 1.0F;
+        vertices[corner * kCornerFloats + 3] = top ? -1.0F : 1.0F;
+    }
+    return vertices;
+}
+
+/// The quad of `vertices` reading across the target's own columns: where the pass down reads the
+/// buffer of the pass across, which is as wide as the target.
+std::array<float, 16> OwnColumns(std::array<float, 16> vertices) {
+    for (std::size_t corner = 0; corner < kCorners; ++corner) {
+        vertices[corner * kCornerFloats] = (vertices[corner * kCornerFloats + 2] + 1.0F) / 2.0F;
+    }
+    return vertices;
 }
 
 PixFmt OutputFormat(const SettingsResizer& settings, PixFmt input) {
@@ -106,6 +167,8 @@ public:
         glm::vec2 kernelSize{0, 0};
         glm::ivec2 taps{0, 0};
         std::unique_ptr<Quad> quad;
+        std::unique_ptr<Quad> acrossQuad;
+        std::unique_ptr<Quad> downQuad;
 
         void Update(const SettingsResizer& settings, const Conf::FrameInfo& input) {
             CropInfo c1;
@@ -116,9 +179,13 @@ public:
             }
             if (!quad) {
                 quad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
+                acrossQuad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
+                downQuad = std::make_unique<Quad>(PackedMesh::OneQuad(std::vector<float>(16, 0.0F)), GL_DYNAMIC_DRAW);
             }
             const std::array<float, 16> vertices = settings.CalculateCoordBuffer(input);
             quad->UpdateVertices(vertices.data(), sizeof(vertices), 0);
+            acrossQuad->UpdateVertices(EveryRow(vertices).data(), sizeof(vertices), 0);
+            downQuad->UpdateVertices(OwnColumns(vertices).data(), sizeof(vertices), 0);
             firstCrop = c1;
             secondCrop = c2;
             source = input;
@@ -166,15 +233,30 @@ public:
 
         if (settings.resizeMethod == ResizeMethods::Lanczos && resizerCache.downscale) {
             const FramePtr rgba = input->ConvertToRGBA(storage);
-            ShaderProgram& program = storage.MakeShader(lanczosProgram);
-            program.Use();
-            program.Uniform("tex", 0);
-            program.Uniform("step", resizerCache.step);
-            program.Uniform("kernelSize", resizerCache.kernelSize);
-            program.Uniform("taps", resizerCache.taps);
-            rgba->GetFirstTexture().Use(0);
-            resizerCache.quad->Activate();
-            resizerCache.quad->Draw(program);
+            const auto across = [&](Pass& pass) -> Pass& {
+                return pass.Uniform("step", resizerCache.step.x)
+                    .Uniform("reach", resizerCache.kernelSize.x)
+                    .Uniform("taps", resizerCache.taps.x);
+            };
+            const auto down = [&](Pass& pass) -> Pass& {
+                return pass.Uniform("step", resizerCache.step.y)
+                    .Uniform("reach", resizerCache.kernelSize.y)
+                    .Uniform("taps", resizerCache.taps.y);
+            };
+            if (resizerCache.taps.y == 1) {
+                Pass pass(storage, lanczosAcrossProgram);
+                across(pass.Sampled("tex", rgba)).DrawInto(*dst, *resizerCache.quad);
+            } else if (resizerCache.taps.x == 1) {
+                Pass pass(storage, lanczosProgram);
+                down(pass.Sampled("tex", rgba)).DrawInto(*dst, *resizerCache.quad);
+            } else {
+                const TexturePtr rows = Texture::Create(static_cast<int>(dst->GetFrameInfo().width),
+                                                        static_cast<int>(rgba->GetFrameInfo().height), GL_RGBA16F);
+                Pass acrossPass(storage, lanczosAcrossProgram);
+                across(acrossPass.Sampled("tex", rgba)).DrawInto(*rows, *resizerCache.acrossQuad);
+                Pass downPass(storage, lanczosProgram);
+                down(downPass.Sampled("tex", rows)).DrawInto(*dst, *resizerCache.downQuad);
+            }
         } else {
             input->Draw(*resizerCache.quad, storage);
         }

@@ -1,5 +1,7 @@
 #include "transitions/mesh3d/OrigamiShading.h"
 
+#include "ogl/OglManager.h"
+
 namespace Kelpin::Ogl {
 namespace {
 
@@ -55,9 +57,11 @@ FramePtr NearestInput(const DataVideoPtr& input, const ShaderStorage& storage) {
 }
 
 FramePtr DoubleSizeScratch(const Frame& like, const ShaderStorage& storage) {
+    const int limit = OglManager::GetInstance().MaxTextureSize();
+    const auto doubled = [limit](int side) { return side <= limit / 2 ? 2 * side : side; };
     Conf::FrameInfo info = like.GetFrameInfo();
-    info.width *= 2;
-    info.height *= 2;
+    info.width = doubled(info.width);
+    info.height = doubled(info.height);
     FramePtr scratch = Frame::Create();
     scratch->Allocate(like.GetColorSpace(), like.GetPixelFormat(), info);
     storage.FBO().Attach(scratch->GetFirstTexture());

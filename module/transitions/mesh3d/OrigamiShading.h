@@ -20,7 +20,7 @@ Pass OrigamiPass(const ShaderStorage& storage, const ShaderSourceKeeper& program
 FramePtr NearestInput(const DataVideoPtr& input, const ShaderStorage& storage);
 
 /// A frame of twice the size of `like`, attached and cleared: the folds draw into it and scale it
-/// down, which smooths their edges.
+/// down, which smooths their edges. A side that the GL cannot double is kept, unsmoothed.
 FramePtr DoubleSizeScratch(const Frame& like, const ShaderStorage& storage);
 
 }  // namespace Kelpin::Ogl
