@@ -173,33 +173,53 @@ TEST(EffectBlurGaussian, FastRuleMatchesTheSumAtRealSizes) {
     ExpectModelAtRealSizes(true);
 }
 
+std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
+    auto& manager = Ogl::OglManager::GetInstance();
+    std::pair<std::size_t, std::size_t> livePooled;
+    manager.Invoke([&](const Ogl::ShaderStorage&) {
+        livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
+    });
+    return livePooled;
+}
+
 TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEveryFrame) {
     const auto effect = MakeEffect("EffectBlurGaussian");
     const Image input = Pattern(640, 360);
-    auto& manager = Ogl::OglManager::GetInstance();
-    const auto holdings = [&] {
-        std::pair<std::size_t, std::size_t> livePooled;
-        manager.Invoke([&](const Ogl::ShaderStorage&) {
-            livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
-        });
-        return livePooled;
-    };
-    // The first two frames sum tap by tap; the later ones need each depth of reduction in turn.
+    // Summed tap by tap, then each depth of reduction in turn; the first round makes what each needs.
     const std::vector<std::string> settings{Settings(0.002, false), Settings(0.01, false), Settings(1, false),
                                             Settings(0.2, false),   Settings(0.05, true),  Settings(0.5, false)};
     std::pair<std::size_t, std::size_t> before;
-    for (std::size_t frame = 0; frame < 2 + 2 * settings.size(); ++frame) {
-        if (frame == 2) {
-            before = holdings();
+    for (std::size_t frame = 0; frame < 3 * settings.size(); ++frame) {
+        if (frame == settings.size()) {
+            before = TexturesInUseAndBytesPooled();
         }
         effect->SetSettings(Core::Property::FromJsonText(settings[frame % settings.size()]));
         RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
     }
     // A texture made shows as one more in use with the pool unchanged, or as more bytes pooled.
-    const auto after = holdings();
+    const auto after = TexturesInUseAndBytesPooled();
     EXPECT_FALSE(after.second > before.second || (after.first > before.first && after.second == before.second))
         << before.first << " to " << after.first << " textures in use, " << before.second << " to " << after.second
         << " bytes pooled";
+}
+
+TEST(EffectBlurGaussian, HoldsAtMostTwoTexturesWhileTheRadiusAndTheSizeChangeEveryFrame) {
+    // Between frames the blur keeps what the last frame read: the frame between its two passes when
+    // summed tap by tap, its two float textures when reduced; nothing of other radii or sizes.
+    const auto effect = MakeEffect("EffectBlurGaussian");
+    const std::size_t idle = TexturesInUseAndBytesPooled().first;
+    const std::vector<double> radii{0.002, 1, 0.01, 0.3, 0.0, 0.05, 0.6, 0.02, 0.15};
+    const std::vector<std::pair<int, int>> sizes{{320, 180}, {333, 77}, {77, 333}, {640, 360}, {1, 1}, {256, 512}};
+    std::size_t most = 0;
+    constexpr int kFrames = 120;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const auto [width, height] = sizes[static_cast<std::size_t>(frame) % sizes.size()];
+        const double radius = radii[static_cast<std::size_t>(frame) % radii.size()];
+        effect->SetSettings(Core::Property::FromJsonText(Settings(radius, frame % 7 == 3)));
+        RenderFrame(*effect, Pattern(width, height, frame), static_cast<int64_t>(frame) * 40000);
+        most = std::max(most, TexturesInUseAndBytesPooled().first - idle);
+    }
+    EXPECT_LE(most, 2U);
 }
 
 TEST(EffectBlurGaussian, KeepsAFlatFrameFlatAtEveryRadiusUpToTheWidestFrame) {
