@@ -173,6 +173,62 @@ TEST(EffectBlurGaussian, FastRuleMatchesTheSumAtRealSizes) {
     ExpectModelAtRealSizes(true);
 }
 
+/// Black and white quadrants: a step along each axis, at odd positions, with a translucent alpha.
+Image Steps(int width, int height, int edgeX, int edgeY) {
+    Image steps = Pattern(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t level = (x >= edgeX) != (y >= edgeY) ? 255 : 0;
+            const auto index = static_cast<std::size_t>(y * width + x) * 4;
+            std::fill_n(steps.rgba.begin() + static_cast<std::ptrdiff_t>(index), 3, level);
+        }
+    }
+    return steps;
+}
+
+/// Pixels on both sides of a step from two to three and a half deviations out, where the kernel's
+/// cut-off at three deviations shows, both parities, and the step itself.
+std::vector<int> AroundStep(int side, int edge, double deviationPixels) {
+    std::set<int> probes{edge - 1, edge};
+    constexpr int kSteps = 24;
+    for (int i = 0; i <= kSteps; ++i) {
+        const auto offset = static_cast<int>(deviationPixels * (2.0 + 1.5 * i / kSteps));
+        for (const int at : {edge + offset, edge + offset + 1, edge - 1 - offset, edge - 2 - offset}) {
+            probes.insert(std::clamp(at, 0, side - 1));
+        }
+    }
+    return {probes.begin(), probes.end()};
+}
+
+TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOfReduction) {
+    // A depth of reduction starts where the deviation reaches 3.1 samples of its coarsest level (4
+    // from the fourth level on); just past it the coarse level has the fewest samples to a
+    // deviation, and the kernel's sharp cut-off at three deviations is the hardest to keep.
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    const Image steps = Steps(kWidth, kHeight, 1001, 541);
+    const Image checker = Checker(kWidth, kHeight);
+    std::vector<double> deviations;
+    for (int level = 1; level <= 7; ++level) {
+        deviations.push_back(3.1 * std::ldexp(1.0, level));
+        if (level >= 4) {
+            deviations.push_back(4 * std::ldexp(1.0, level));
+        }
+    }
+    for (const double deviation : deviations) {
+        const double radius = 1.001 * 3 * deviation / kWidth;
+        const double deviationPixels = 2 * radius * kWidth / 3;
+        const std::vector<int> columns = AroundStep(kWidth, 1001, deviationPixels);
+        const std::vector<int> rows = AroundStep(kHeight, 541, deviationPixels);
+        for (const Image* input : {&steps, &checker}) {
+            const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, false), *input);
+            EXPECT_TRUE(
+                PixelsNear(AtProbes(rendered, *input, columns, rows), BlurAt(*input, radius, false, columns, rows)))
+                << Settings(radius, false) << (input == &steps ? " steps" : " checker");
+        }
+    }
+}
+
 std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
     auto& manager = Ogl::OglManager::GetInstance();
     std::pair<std::size_t, std::size_t> livePooled;

@@ -30,13 +30,21 @@ namespace {
 // itself). Levels are kept in 32-bit float, so that only the last step rounds to 8 bits: through
 // half float the result came out darker by about half a level.
 
-// The coarse Gaussian reaches at most 10 samples (three deviations of at most 3.1 samples, and a
-// share of one more), and the upsampling one more before and two after.
-constexpr int kBlockMargin = 12;
-constexpr int kBlockExtra = 2 * kBlockMargin + 1;
 // The coarsest level keeps at least this many of its samples to the kernel's deviation: the
 // upsampling is then within about a third of a level of the dense sum along each axis.
 constexpr float kSamplesPerDeviation = 1.55F;
+// From the fourth level on, where the smooth steps' own spread has grown to nearly the B-spline's,
+// they blurred the kernel's sharp cut-off at three deviations enough with 1.55 samples that a hard
+// edge came out two levels off at that distance, just past the start of each depth; those levels
+// keep at least 2 samples to a deviation, and the result is within one level there. The coarse
+// passes at such a level cover a 256th of the frame or less, so the extra taps cost next to nothing.
+constexpr int kFirstWideLevel = 4;
+constexpr float kWideSamplesPerDeviation = 2.0F;
+// The coarse Gaussian reaches three deviations of fewer than four samples (the level before the
+// fourth is kept up to that), and the upsampling one more before and two after.
+constexpr int kCoarseReach = 12;
+constexpr int kBlockMargin = kCoarseReach + 2;
+constexpr int kBlockExtra = 2 * kBlockMargin + 1;
 
 // Where a pass finds sample c of parity plane p along its axis: at
 // p * block + clamp(step * c + p * parityShift + offset, 0, last). The frame itself interleaves its
@@ -376,10 +384,14 @@ GaussianKernel MakeBlurKernel(float longerSide, double radius, bool fast) {
 
 int PyramidLevels(float deviation) {
     int levels = 0;
-    while (static_cast<float>(2 << levels) * kSamplesPerDeviation <= deviation) {
-        ++levels;
+    for (;;) {
+        const int next = levels + 1;
+        const float samples = next >= kFirstWideLevel ? kWideSamplesPerDeviation : kSamplesPerDeviation;
+        if (static_cast<float>(2 << levels) * samples > deviation) {
+            return levels;
+        }
+        levels = next;
     }
-    return levels;
 }
 
 CoarseGaussian MakeCoarseGaussian(int size, float deviation) {
