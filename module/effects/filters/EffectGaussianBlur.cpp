@@ -419,6 +419,80 @@ CoarseGaussian MakeCoarseGaussian(int size, float deviation) {
     return coarse;
 }
 
+void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian& coarse, const ShaderStorage& storage) {
+    const bool alongX = axis == BlurAxis::Across;
+    const int width = frame.GetFrameInfo().width;
+    const int height = frame.GetFrameInfo().height;
+    const int side = alongX ? width : height;
+    const int firstSide = LevelWidth(side, 1);
+    const int textureWidth = alongX ? firstSide : width;
+    const int textureHeight = alongX ? height : firstSide;
+    if (!first_ || first_->Width() != textureWidth || first_->Height() != textureHeight) {
+        first_ = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
+        second_ = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
+    }
+    const auto region = [&](Pass& pass, const Texture& target, int along) {
+        DrawRegion(pass, target, alongX ? along : width, alongX ? height : along);
+    };
+    TexturePtr previous(&frame.GetFirstTexture());
+    AxisLayout previousLayout = FrameAxis(side);
+    TexturePtr target = first_;
+    for (int level = 1; level <= coarse.levels; ++level) {
+        const AxisLayout layout = LevelAxis(side, level);
+        Pass down(storage, alongX ? downAcross : downDown);
+        region(Layout(down.PerPixel("tex", previous), previousLayout, layout), *target, 2 * layout.block);
+        previous = target;
+        previousLayout = layout;
+        target = target == first_ ? second_ : first_;
+    }
+    Pass blur(storage, alongX ? coarseAcross : coarseDown);
+    blur.PerPixel("tex", previous)
+        .Uniform("reach", coarse.reach)
+        .Uniform("last", 2 * previousLayout.block - 1)
+        .Uniform("exponent", coarse.exponent)
+        .Uniform("lastShare", coarse.lastShare)
+        .Uniform("norm", coarse.norm);
+    region(blur, *target, 2 * previousLayout.block);
+    coarse_ = target;
+    block_ = previousLayout.block;
+    inverseSpacing_ = 1.0F / static_cast<float>(1 << coarse.levels);
+}
+
+Pass& AxisReduction::Bind(Pass& pass, std::string_view sampler) const {
+    return pass.PerPixel(sampler, coarse_).Uniform("block", block_).Uniform("inverseSpacing", inverseSpacing_);
+}
+
+std::string AxisReduction::SampleText(BlurAxis axis) {
+    return fmt::format(R"glsl(
+uniform sampler2D coarse;
+uniform int block;
+uniform float inverseSpacing;
+
+vec4 blurredAt(int k, int other) {{
+    float position = float(k >> 1) * inverseSpacing;
+    float base = floor(position);
+    float f = position - base;
+    float f2 = f * f;
+    float f3 = f2 * f;
+    float w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
+    float w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
+    float w3 = f3 / 6.0;
+    float w2 = 1.0 - w0 - w1 - w3;
+    ivec2 at;
+    at.{1} = other;
+    at.{0} = (k & 1) * block + int(base) + {2} - 1;
+    vec4 sum = texelFetch(coarse, at, 0) * w0;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w1;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w2;
+    at.{0} += 1;
+    return sum + texelFetch(coarse, at, 0) * w3;
+}}
+)glsl",
+                       axis == BlurAxis::Across ? 'x' : 'y', axis == BlurAxis::Across ? 'y' : 'x', kBlockMargin);
+}
+
 OglCache* EffectGaussianBlur::CreateCache() {
     return new EffectBlurOGLCache();
 }
