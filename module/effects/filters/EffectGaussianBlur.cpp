@@ -424,13 +424,19 @@ void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian&
     const int width = frame.GetFrameInfo().width;
     const int height = frame.GetFrameInfo().height;
     const int side = alongX ? width : height;
-    const int firstSide = LevelWidth(side, 1);
-    const int textureWidth = alongX ? firstSide : width;
-    const int textureHeight = alongX ? height : firstSide;
-    if (!first_ || first_->Width() != textureWidth || first_->Height() != textureHeight) {
-        first_ = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
-        second_ = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
-    }
+    // Odd levels go to the first texture, even ones to the second, the coarse blur to the other one
+    // than the last level's: the second is never asked for more than the second level's size, or
+    // the first's when there is only one.
+    const auto make = [&](TexturePtr& texture, int level) {
+        const int levelSide = LevelWidth(side, level);
+        const int textureWidth = alongX ? levelSide : width;
+        const int textureHeight = alongX ? height : levelSide;
+        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight) {
+            texture = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
+        }
+    };
+    make(first_, 1);
+    make(second_, coarse.levels == 1 ? 1 : 2);
     const auto region = [&](Pass& pass, const Texture& target, int along) {
         DrawRegion(pass, target, alongX ? along : width, alongX ? height : along);
     };
