@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "GeometryTestSupport.h"
+#include "Picture.h"
 #include "settings/geometry/BackgroundSettings.h"
 
 namespace Kelpin::Test {
@@ -298,18 +299,24 @@ std::vector<Rgba> FixVertModel(const Image& input, int width, int height,
     return result;
 }
 
-TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAtRealSizes) {
+TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAndTheGalleryPictureAtRealSizes) {
     struct Case {
         int inputWidth, inputHeight, width, height;
+        bool gallery;
     };
-    for (const auto [inputWidth, inputHeight, width, height] :
-         {Case{640, 360, 360, 640}, Case{1920, 1080, 1080, 1920}, Case{640, 360, 640, 640}, Case{360, 640, 640, 360},
-          Case{3840, 2160, 360, 640}, Case{160, 90, 90, 160}}) {
-        Image noise = Pattern(inputWidth, inputHeight);
-        std::mt19937 random(static_cast<unsigned>(inputWidth + inputHeight));
-        std::uniform_int_distribution<int> level(0, 255);
-        for (auto& channel : noise.rgba) {
-            channel = static_cast<uint8_t>(level(random));
+    for (const auto [inputWidth, inputHeight, width, height, gallery] :
+         {Case{640, 360, 360, 640, false}, Case{1920, 1080, 1080, 1920, false}, Case{640, 360, 640, 640, false},
+          Case{360, 640, 640, 360, false}, Case{3840, 2160, 360, 640, false}, Case{160, 90, 90, 160, false},
+          Case{1920, 1080, 360, 640, true}, Case{1080, 1920, 1920, 1080, true}}) {
+        Image input = Pattern(inputWidth, inputHeight);
+        if (gallery) {
+            input.rgba = Host::WithAlpha(Host::DrawPictureA(inputWidth, inputHeight)).pixels;
+        } else {
+            std::mt19937 random(static_cast<unsigned>(inputWidth + inputHeight));
+            std::uniform_int_distribution<int> level(0, 255);
+            for (auto& channel : input.rgba) {
+                channel = static_cast<uint8_t>(level(random));
+            }
         }
         // Both ends of each axis, the bars' inner edges and a spread between.
         std::vector<std::pair<int, int>> probes;
@@ -326,8 +333,8 @@ TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAtRealSizes) {
             }
         }
         const Image output =
-            Render("EffectFixVertVideo", fmt::format(R"({{"outputFrameInfo": [{}, {}, 1, 1]}})", width, height), noise);
-        const std::vector<Rgba> expected = FixVertModel(noise, width, height, probes);
+            Render("EffectFixVertVideo", fmt::format(R"({{"outputFrameInfo": [{}, {}, 1, 1]}})", width, height), input);
+        const std::vector<Rgba> expected = FixVertModel(input, width, height, probes);
         int worst = 0;
         std::pair<int, int> worstAt;
         for (std::size_t i = 0; i < probes.size(); ++i) {
@@ -340,8 +347,8 @@ TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAtRealSizes) {
                 }
             }
         }
-        EXPECT_LE(worst, 1) << inputWidth << "x" << inputHeight << " into " << width << "x" << height << " at "
-                            << worstAt.first << "," << worstAt.second;
+        EXPECT_LE(worst, 1) << inputWidth << "x" << inputHeight << " into " << width << "x" << height
+                            << (gallery ? " gallery" : " noise") << " at " << worstAt.first << "," << worstAt.second;
     }
 }
 
