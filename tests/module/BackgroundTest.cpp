@@ -1,10 +1,14 @@
 // The blurred background and the vertical-video fix against pictures worked out on the CPU.
 #include <cmath>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "GeometryTestSupport.h"
+#include "Picture.h"
 #include "settings/geometry/BackgroundSettings.h"
 
 namespace Kelpin::Test {
@@ -194,58 +198,178 @@ TEST(EffectFixVertVideo, FitsThePictureAndFillsTheBarsWithItsBlurredEdges) {
     }
 }
 
-TEST(EffectFixVertVideo, BarsShowTheirStripBlurredAcrossThenAlongWithTapsTwoTexelsApart) {
-    // 33 x 66 into 99 x 33: the picture takes the middle third, each bar shows the five twelfths
-    // of the input along its side. A longest side of 66 gives three taps a side, deviation 1.
-    const Image input = Pattern(33, 66);
+/// One quad of a mesh: texture (u0, v0) at clip (x0, y0), (u1, v1) at (x1, y1).
+struct MeshQuad {
+    double u0, v0, x0, y0, u1, v1, x1, y1;
+
+    /// The texture point drawn at the centre of pixel (x, y) of a target, if the quad covers it.
+    std::optional<Uv> At(int x, int y, int width, int height) const {
+        const double cx = (x + 0.5) / width * 2 - 1;
+        const double cy = (y + 0.5) / height * 2 - 1;
+        if (cx < x0 || cx >= x1 || cy < y0 || cy >= y1) {
+            return std::nullopt;
+        }
+        return Uv{u0 + (cx - x0) / (x1 - x0) * (u1 - u0), v0 + (cy - y0) / (y1 - y0) * (v1 - v0)};
+    }
+};
+
+/// The vertical-video fix as its steps give it, in double precision, at the output pixels `probes`:
+/// both blur passes through the band mesh, linearly filtered taps two texels apart, all four
+/// channels, the frame between them cleared and stored in 8 bits; the picture copied over them.
+std::vector<Rgba> FixVertModel(const Image& input, int width, int height,
+                               const std::vector<std::pair<int, int>>& probes) {
     const int w = input.width;
     const int h = input.height;
-    const Plane source = ToPlane(input);
-    constexpr int kTaps = 3;
-    const double deviation = static_cast<float>(kTaps * 0.333333F);
-    std::array<double, kTaps + 1> weights{1};
+    const double outputAspect = static_cast<double>(width) / height;
+    const double inputAspect = static_cast<double>(w) / h;
+    const bool aboveAndBelow = inputAspect > outputAspect;
+    const double c = aboveAndBelow ? 1.0F / static_cast<float>(h) : 1.0F / static_cast<float>(w);
+    std::array<MeshQuad, 2> bands{};
+    MeshQuad fitted{};
+    if (!aboveAndBelow) {
+        const double r = static_cast<float>(inputAspect / outputAspect);
+        fitted = {0, 0, -r, -1, 1, 1, r, 1};
+        bands = {MeshQuad{0, 0, -1, -1, (1 - r) / 2, 1, c - r, 1}, MeshQuad{(1 + r) / 2, 0, r - c, -1, 1, 1, 1, 1}};
+    } else {
+        const double r = static_cast<float>(outputAspect / inputAspect);
+        fitted = {0, 0, -1, -r, 1, 1, 1, r};
+        bands = {MeshQuad{0, 0, -1, -1, 1, (1 - r) / 2, 1, c - r}, MeshQuad{0, (1 + r) / 2, -1, r - c, 1, 1, 1, 1}};
+    }
+    const float s = std::max(static_cast<float>(std::max(w, h) * 0.05 / 3.0), 0.34F);
+    const int size = static_cast<int>(std::trunc(s * 3.0));
+    const double d = static_cast<float>(size) * 0.333333F;
+    std::vector<double> weights{1};
     double total = 1;
-    for (int i = 1; i <= kTaps; ++i) {
-        weights[static_cast<std::size_t>(i)] = std::exp(-0.5 * i * i / (deviation * deviation));
-        total += 2 * weights[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= size; ++i) {
+        weights.push_back(std::exp(-0.5 * i * i / (d * d)));
+        total += 2 * weights.back();
     }
-    // Across first, all four channels, at the input's resolution, stored in 8 bits.
-    Plane across = source;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            Pixel sum{};
-            for (int i = -kTaps; i <= kTaps; ++i) {
-                for (std::size_t c = 0; c < 4; ++c) {
-                    sum[c] += weights[static_cast<std::size_t>(std::abs(i))] * source.At(x + 2 * i, y)[c] / total;
-                }
-            }
-            across.pixels[static_cast<std::size_t>(y) * w + x] = sum;
-        }
-    }
-    const Image stored = across.Stored().ToImage();
-    // Then along the bar, read where the bar's texture coordinates fall.
-    const double r = static_cast<float>(1.0 / 6);
-    const double overlap = 1.0F / static_cast<float>(w);
-    const auto barPixel = [&](double u, double v) {
+    const auto blurred = [&](const Image& picture, Uv at, double du, double dv) {
         Rgba sum{};
-        for (int j = -kTaps; j <= kTaps; ++j) {
-            const Rgba sample = Sample(stored, u, v + 2.0 * j / h);
-            for (std::size_t c = 0; c < 4; ++c) {
-                sum[c] += weights[static_cast<std::size_t>(std::abs(j))] * sample[c] / total;
+        for (int i = -size; i <= size; ++i) {
+            const Rgba sample = Sample(picture, at.u + i * du, at.v + i * dv);
+            for (std::size_t k = 0; k < 4; ++k) {
+                sum[k] += weights[static_cast<std::size_t>(std::abs(i))] * sample[k] / total;
             }
         }
         return sum;
     };
-    const Image expected = Shade(99, 33, [&](int, int, double u, double v) {
-        const double x = 2 * u - 1;
-        const double share = (1 - r) / 2;
-        const double left = (x + 1) / (overlap - r + 1) * share;
-        const double right = (1 + r) / 2 + (x - (r - overlap)) / (1 - (r - overlap)) * share;
-        return barPixel(x < 0 ? left : right, v);
-    });
+    const std::array<double, 2> firstStep = aboveAndBelow ? std::array{0.0, 2.0 / h} : std::array{2.0 / w, 0.0};
+    const std::array<double, 2> secondStep = aboveAndBelow ? std::array{2.0 / w, 0.0} : std::array{0.0, 2.0 / h};
+    // The frame between, worked out only where the second pass reads it.
+    Image between{w, h, std::vector<uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    std::vector<bool> done(static_cast<std::size_t>(w) * h);
+    const auto need = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        if (done[static_cast<std::size_t>(y) * w + x]) {
+            return;
+        }
+        done[static_cast<std::size_t>(y) * w + x] = true;
+        for (const MeshQuad& band : bands) {
+            if (const auto at = band.At(x, y, w, h)) {
+                Put(between, x, y, blurred(input, *at, firstStep[0], firstStep[1]));
+            }
+        }
+    };
+    std::vector<Rgba> result;
+    for (const auto& [x, y] : probes) {
+        std::optional<Rgba> pixel;
+        if (const auto at = fitted.At(x, y, width, height)) {
+            pixel = Sample(input, at->u, at->v);
+        }
+        for (const MeshQuad& band : bands) {
+            const auto at = band.At(x, y, width, height);
+            if (pixel || !at) {
+                continue;
+            }
+            for (int i = -size; i <= size; ++i) {
+                const double px = (at->u + i * secondStep[0]) * w - 0.5;
+                const double py = (at->v + i * secondStep[1]) * h - 0.5;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        need(static_cast<int>(std::floor(px)) + dx, static_cast<int>(std::floor(py)) + dy);
+                    }
+                }
+            }
+            pixel = blurred(between, *at, secondStep[0], secondStep[1]);
+        }
+        result.push_back(pixel.value_or(Rgba{}));
+    }
+    return result;
+}
+
+TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAndTheGalleryPictureAtRealSizes) {
+    struct Case {
+        int inputWidth, inputHeight, width, height;
+        bool gallery;
+    };
+    for (const auto [inputWidth, inputHeight, width, height, gallery] :
+         {Case{640, 360, 360, 640, false}, Case{1920, 1080, 1080, 1920, false}, Case{640, 360, 640, 640, false},
+          Case{360, 640, 640, 360, false}, Case{3840, 2160, 360, 640, false}, Case{160, 90, 90, 160, false},
+          Case{1920, 1080, 360, 640, true}, Case{1080, 1920, 1920, 1080, true}}) {
+        Image input = Pattern(inputWidth, inputHeight);
+        if (gallery) {
+            input.rgba = Host::WithAlpha(Host::DrawPictureA(inputWidth, inputHeight)).pixels;
+        } else {
+            std::mt19937 random(static_cast<unsigned>(inputWidth + inputHeight));
+            std::uniform_int_distribution<int> level(0, 255);
+            for (auto& channel : input.rgba) {
+                channel = static_cast<uint8_t>(level(random));
+            }
+        }
+        // Both ends of each axis, the bars' inner edges and a spread between.
+        std::vector<std::pair<int, int>> probes;
+        const auto spread = [](int side) {
+            std::set<int> at{0, 1, side - 2, side - 1};
+            for (int i = 1; i < 23; ++i) {
+                at.insert(side * i / 23);
+            }
+            return at;
+        };
+        for (const int y : spread(height)) {
+            for (const int x : spread(width)) {
+                probes.emplace_back(x, y);
+            }
+        }
+        const Image output =
+            Render("EffectFixVertVideo", fmt::format(R"({{"outputFrameInfo": [{}, {}, 1, 1]}})", width, height), input);
+        const std::vector<Rgba> expected = FixVertModel(input, width, height, probes);
+        int worst = 0;
+        std::pair<int, int> worstAt;
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            const auto pixel = output.At(probes[i].first, probes[i].second);
+            for (std::size_t k = 0; k < 4; ++k) {
+                const int difference = std::abs(pixel[k] - ToByte(expected[i][k]));
+                if (difference > worst) {
+                    worst = difference;
+                    worstAt = probes[i];
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << inputWidth << "x" << inputHeight << " into " << width << "x" << height
+                            << (gallery ? " gallery" : " noise") << " at " << worstAt.first << "," << worstAt.second;
+    }
+}
+
+TEST(EffectFixVertVideo, BarsShowTheirStripBlurredAlongThenAcrossWithTapsTwoTexelsApart) {
+    // 33 x 66 into 99 x 33: the picture takes the middle third, each bar shows the five twelfths
+    // of the input along its side. A longest side of 66 gives three taps a side, deviation 1.
+    const Image input = Pattern(33, 66);
+    std::vector<std::pair<int, int>> everyPixel;
+    for (int y = 0; y < 33; ++y) {
+        for (int x = 0; x < 99; ++x) {
+            everyPixel.emplace_back(x, y);
+        }
+    }
+    const std::vector<Rgba> expected = FixVertModel(input, 99, 33, everyPixel);
     const Image output = Render("EffectFixVertVideo", R"({"outputFrameInfo": [99, 33, 1, 1]})", input);
-    EXPECT_TRUE(PixelsNear(SubImage(output, 0, 0, 40, 33), SubImage(expected, 0, 0, 40, 33), 2)) << "left bar";
-    EXPECT_TRUE(PixelsNear(SubImage(output, 59, 0, 40, 33), SubImage(expected, 59, 0, 40, 33), 2)) << "right bar";
+    // Summed tap by tap at this size, each tap filtered by the renderer, which weighs two texels by
+    // a fraction of 8 bits: over the seven taps of both passes that comes to 2 levels at most.
+    EXPECT_TRUE(PixelsNear(
+        output,
+        Shade(99, 33, [&](int x, int y, double, double) { return expected[static_cast<std::size_t>(y) * 99 + x]; }),
+        2));
 }
 
 TEST(EffectFixVertVideo, EqualShapesShowThePictureAloneAndNewSizesRebuildTheGeometry) {

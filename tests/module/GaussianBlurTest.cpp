@@ -173,33 +173,109 @@ TEST(EffectBlurGaussian, FastRuleMatchesTheSumAtRealSizes) {
     ExpectModelAtRealSizes(true);
 }
 
+/// Black and white quadrants: a step along each axis, at odd positions, with a translucent alpha.
+Image Steps(int width, int height, int edgeX, int edgeY) {
+    Image steps = Pattern(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t level = (x >= edgeX) != (y >= edgeY) ? 255 : 0;
+            const auto index = static_cast<std::size_t>(y * width + x) * 4;
+            std::fill_n(steps.rgba.begin() + static_cast<std::ptrdiff_t>(index), 3, level);
+        }
+    }
+    return steps;
+}
+
+/// Pixels on both sides of a step from two to three and a half deviations out, where the kernel's
+/// cut-off at three deviations shows, both parities, and the step itself.
+std::vector<int> AroundStep(int side, int edge, double deviationPixels) {
+    std::set<int> probes{edge - 1, edge};
+    constexpr int kSteps = 24;
+    for (int i = 0; i <= kSteps; ++i) {
+        const auto offset = static_cast<int>(deviationPixels * (2.0 + 1.5 * i / kSteps));
+        for (const int at : {edge + offset, edge + offset + 1, edge - 1 - offset, edge - 2 - offset}) {
+            probes.insert(std::clamp(at, 0, side - 1));
+        }
+    }
+    return {probes.begin(), probes.end()};
+}
+
+TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOfReduction) {
+    // A depth of reduction starts where the deviation reaches 3.1 samples of its coarsest level (4
+    // from the fourth level on); just past it the coarse level has the fewest samples to a
+    // deviation, and the kernel's sharp cut-off at three deviations is the hardest to keep.
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    const Image steps = Steps(kWidth, kHeight, 1001, 541);
+    const Image checker = Checker(kWidth, kHeight);
+    std::vector<double> deviations;
+    for (int level = 1; level <= 7; ++level) {
+        deviations.push_back(3.1 * std::ldexp(1.0, level));
+        if (level >= 4) {
+            deviations.push_back(4 * std::ldexp(1.0, level));
+        }
+    }
+    for (const double deviation : deviations) {
+        const double radius = 1.001 * 3 * deviation / kWidth;
+        const double deviationPixels = 2 * radius * kWidth / 3;
+        const std::vector<int> columns = AroundStep(kWidth, 1001, deviationPixels);
+        const std::vector<int> rows = AroundStep(kHeight, 541, deviationPixels);
+        for (const Image* input : {&steps, &checker}) {
+            const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, false), *input);
+            EXPECT_TRUE(
+                PixelsNear(AtProbes(rendered, *input, columns, rows), BlurAt(*input, radius, false, columns, rows)))
+                << Settings(radius, false) << (input == &steps ? " steps" : " checker");
+        }
+    }
+}
+
+std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
+    auto& manager = Ogl::OglManager::GetInstance();
+    std::pair<std::size_t, std::size_t> livePooled;
+    manager.Invoke([&](const Ogl::ShaderStorage&) {
+        livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
+    });
+    return livePooled;
+}
+
 TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEveryFrame) {
     const auto effect = MakeEffect("EffectBlurGaussian");
     const Image input = Pattern(640, 360);
-    auto& manager = Ogl::OglManager::GetInstance();
-    const auto holdings = [&] {
-        std::pair<std::size_t, std::size_t> livePooled;
-        manager.Invoke([&](const Ogl::ShaderStorage&) {
-            livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
-        });
-        return livePooled;
-    };
-    // The first two frames sum tap by tap; the later ones need each depth of reduction in turn.
+    // Summed tap by tap, then each depth of reduction in turn; the first round makes what each needs.
     const std::vector<std::string> settings{Settings(0.002, false), Settings(0.01, false), Settings(1, false),
                                             Settings(0.2, false),   Settings(0.05, true),  Settings(0.5, false)};
     std::pair<std::size_t, std::size_t> before;
-    for (std::size_t frame = 0; frame < 2 + 2 * settings.size(); ++frame) {
-        if (frame == 2) {
-            before = holdings();
+    for (std::size_t frame = 0; frame < 3 * settings.size(); ++frame) {
+        if (frame == settings.size()) {
+            before = TexturesInUseAndBytesPooled();
         }
         effect->SetSettings(Core::Property::FromJsonText(settings[frame % settings.size()]));
         RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
     }
     // A texture made shows as one more in use with the pool unchanged, or as more bytes pooled.
-    const auto after = holdings();
+    const auto after = TexturesInUseAndBytesPooled();
     EXPECT_FALSE(after.second > before.second || (after.first > before.first && after.second == before.second))
         << before.first << " to " << after.first << " textures in use, " << before.second << " to " << after.second
         << " bytes pooled";
+}
+
+TEST(EffectBlurGaussian, HoldsAtMostTwoTexturesWhileTheRadiusAndTheSizeChangeEveryFrame) {
+    // Between frames the blur keeps what the last frame read: the frame between its two passes when
+    // summed tap by tap, its two float textures when reduced; nothing of other radii or sizes.
+    const auto effect = MakeEffect("EffectBlurGaussian");
+    const std::size_t idle = TexturesInUseAndBytesPooled().first;
+    const std::vector<double> radii{0.002, 1, 0.01, 0.3, 0.0, 0.05, 0.6, 0.02, 0.15};
+    const std::vector<std::pair<int, int>> sizes{{320, 180}, {333, 77}, {77, 333}, {640, 360}, {1, 1}, {256, 512}};
+    std::size_t most = 0;
+    constexpr int kFrames = 120;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const auto [width, height] = sizes[static_cast<std::size_t>(frame) % sizes.size()];
+        const double radius = radii[static_cast<std::size_t>(frame) % radii.size()];
+        effect->SetSettings(Core::Property::FromJsonText(Settings(radius, frame % 7 == 3)));
+        RenderFrame(*effect, Pattern(width, height, frame), static_cast<int64_t>(frame) * 40000);
+        most = std::max(most, TexturesInUseAndBytesPooled().first - idle);
+    }
+    EXPECT_LE(most, 2U);
 }
 
 TEST(EffectBlurGaussian, KeepsAFlatFrameFlatAtEveryRadiusUpToTheWidestFrame) {

@@ -30,13 +30,21 @@ namespace {
 // itself). Levels are kept in 32-bit float, so that only the last step rounds to 8 bits: through
 // half float the result came out darker by about half a level.
 
-// The coarse Gaussian reaches at most 10 samples (three deviations of at most 3.1 samples, and a
-// share of one more), and the upsampling one more before and two after.
-constexpr int kBlockMargin = 12;
-constexpr int kBlockExtra = 2 * kBlockMargin + 1;
 // The coarsest level keeps at least this many of its samples to the kernel's deviation: the
 // upsampling is then within about a third of a level of the dense sum along each axis.
 constexpr float kSamplesPerDeviation = 1.55F;
+// From the fourth level on, where the smooth steps' own spread has grown to nearly the B-spline's,
+// they blurred the kernel's sharp cut-off at three deviations enough with 1.55 samples that a hard
+// edge came out two levels off at that distance, just past the start of each depth; those levels
+// keep at least 2 samples to a deviation, and the result is within one level there. The coarse
+// passes at such a level cover a 256th of the frame or less, so the extra taps cost next to nothing.
+constexpr int kFirstWideLevel = 4;
+constexpr float kWideSamplesPerDeviation = 2.0F;
+// The coarse Gaussian reaches three deviations of fewer than four samples (the level before the
+// fourth is kept up to that), and the upsampling one more before and two after.
+constexpr int kCoarseReach = 12;
+constexpr int kBlockMargin = kCoarseReach + 2;
+constexpr int kBlockExtra = 2 * kBlockMargin + 1;
 
 // Where a pass finds sample c of parity plane p along its axis: at
 // p * block + clamp(step * c + p * parityShift + offset, 0, last). The frame itself interleaves its
@@ -68,10 +76,16 @@ int LevelWidth(int side, int level) {
     return 2 * LevelAxis(side, level).block;
 }
 
+// Every pass of the reduction draws into the top left corner of a texture that may be larger:
+// `region` is the share of the target, across and down, that it covers.
+constexpr const char* kRegionPosition = "gl_Position = vec4((vbo_xy_uv.zw + 1.0) * region - 1.0, 0.0, 1.0);";
+
 // The layouts reach the fragments as flat values: the software renderer reads a flat value once a
 // triangle, where it reads a uniform again for every few pixels and every use.
-const char* const kLayoutVertex = R"glsl(
+std::string LayoutVertex() {
+    return fmt::format(R"glsl(
 attribute vec4 vbo_xy_uv;
+uniform vec2 region;
 uniform ivec4 source;
 uniform int sourceLast;
 uniform int targetBlock;
@@ -80,14 +94,16 @@ flat out ivec4 sourceLayout;
 flat out int lastIndex;
 flat out int blockSize;
 
-void main() {
+void main() {{
     TexCoord0 = vbo_xy_uv.xy;
     sourceLayout = source;
     lastIndex = sourceLast;
     blockSize = targetBlock;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+    {0}
+}}
+)glsl",
+                       kRegionPosition);
 }
-)glsl";
 
 const char* const kLayoutFragment = R"glsl(
 uniform sampler2D tex;
@@ -128,47 +144,76 @@ void main() {{
                                          axis, kBlockMargin);
 }
 
+std::string CoarseVertex() {
+    return fmt::format(R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform vec2 region;
+uniform int reach;
+uniform int last;
+uniform float exponent;
+uniform float lastShare;
+uniform float norm;
+varying vec2 TexCoord0;
+flat out int taps;
+flat out int lastIndex;
+flat out float ratio;
+flat out float lastWeightShare;
+flat out float scale;
+
+void main() {{
+    TexCoord0 = vbo_xy_uv.xy;
+    taps = reach;
+    lastIndex = last;
+    ratio = exp(exponent);
+    lastWeightShare = lastShare;
+    scale = norm;
+    {0}
+}}
+)glsl",
+                       kRegionPosition);
+}
+
 // Every level keeps more samples beyond its ends than the coarse Gaussian reaches, so that its taps
-// need no clamp to the block; only the texture's own bounds, for the margins' texels, which nothing
+// need no clamp to the block; only the level's own bounds, for the margins' texels, which nothing
 // reads afterwards.
 std::string CoarseText(char axis) {
     return fmt::format(R"glsl(
 uniform sampler2D tex;
-uniform int reach;
-uniform float exponent;
-uniform float lastShare;
-uniform float norm;
+flat in int taps;
+flat in int lastIndex;
+flat in float ratio;
+flat in float lastWeightShare;
+flat in float scale;
 
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    int last = textureSize(tex, 0).{0} - 1;
     vec4 sum = texelFetch(tex, texel, 0);
     ivec2 forward = texel;
     ivec2 backward = texel;
     // A dozen taps at most: the running product stays within a few units of float precision.
-    float ratio = exp(exponent);
+    float step = ratio;
     float growth = ratio * ratio;
     float weight = 1.0;
-    for (int i = 1; i < reach; ++i) {{
-        weight *= ratio;
-        ratio *= growth;
-        forward.{0} = min(texel.{0} + i, last);
+    for (int i = 1; i < taps; ++i) {{
+        weight *= step;
+        step *= growth;
+        forward.{0} = min(texel.{0} + i, lastIndex);
         backward.{0} = max(texel.{0} - i, 0);
         sum += (texelFetch(tex, forward, 0) + texelFetch(tex, backward, 0)) * weight;
     }}
-    weight *= ratio * lastShare;
-    forward.{0} = min(texel.{0} + reach, last);
-    backward.{0} = max(texel.{0} - reach, 0);
+    weight *= step * lastWeightShare;
+    forward.{0} = min(texel.{0} + taps, lastIndex);
+    backward.{0} = max(texel.{0} - taps, 0);
     sum += (texelFetch(tex, forward, 0) + texelFetch(tex, backward, 0)) * weight;
-    gl_FragColor = sum * norm;
+    gl_FragColor = sum * scale;
 }}
 )glsl",
                        axis);
 }
 
 // The cubic B-spline's four weights at fraction f, with its four samples read by texel (cheaper
-// here than two linearly filtered reads of a float texture): first across into the frame's width
-// at the level's rows, then down into the frame, where alpha is the input's.
+// here than two linearly filtered reads of a float texture): first down into the frame's height
+// at the level's columns, then across into the frame, where alpha is the input's.
 std::string UpText(char axis, bool last) {
     return fmt::format(R"glsl(
 uniform sampler2D coarse;
@@ -204,54 +249,58 @@ void main() {{
                        last ? "gl_FragColor = vec4(sum.rgb, texelFetch(tex, texel, 0).a);" : "gl_FragColor = sum;");
 }
 
-const char* const kUpVertex = R"glsl(
+std::string UpVertex() {
+    return fmt::format(R"glsl(
 attribute vec4 vbo_xy_uv;
+uniform vec2 region;
 uniform int levelBlock;
 uniform float spacingInverse;
 varying vec2 TexCoord0;
 flat out int block;
 flat out float inverseSpacing;
 
-void main() {
+void main() {{
     TexCoord0 = vbo_xy_uv.xy;
     block = levelBlock;
     inverseSpacing = spacingInverse;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+    {0}
+}}
+)glsl",
+                       kRegionPosition);
 }
-)glsl";
 
-const ShaderSourceKeeper downAcross{"EffectBlur_downAcross", std::string(kLayoutVertex), [] { return DownText('x'); },
+const ShaderSourceKeeper downAcross{"EffectBlur_downAcross", LayoutVertex(), [] { return DownText('x'); },
                                     "EffectGaussianBlur"};
-const ShaderSourceKeeper downDown{"EffectBlur_downDown", std::string(kLayoutVertex), [] { return DownText('y'); },
+const ShaderSourceKeeper downDown{"EffectBlur_downDown", LayoutVertex(), [] { return DownText('y'); },
                                   "EffectGaussianBlur"};
-const ShaderSourceKeeper coarseAcross{"EffectBlur_coarseAcross", VShader::Id::FullFrame, [] { return CoarseText('x'); },
+const ShaderSourceKeeper coarseAcross{"EffectBlur_coarseAcross", CoarseVertex(), [] { return CoarseText('x'); },
                                       "EffectGaussianBlur"};
-const ShaderSourceKeeper coarseDown{"EffectBlur_coarseDown", VShader::Id::FullFrame, [] { return CoarseText('y'); },
+const ShaderSourceKeeper coarseDown{"EffectBlur_coarseDown", CoarseVertex(), [] { return CoarseText('y'); },
                                     "EffectGaussianBlur"};
-const ShaderSourceKeeper upAcross{"EffectBlur_upAcross", std::string(kUpVertex), [] { return UpText('x', false); },
-                                  "EffectGaussianBlur"};
-const ShaderSourceKeeper upDown{"EffectBlur_upDown", std::string(kUpVertex), [] { return UpText('y', true); },
+const ShaderSourceKeeper upDown{"EffectBlur_upDown", UpVertex(), [] { return UpText('y', false); },
                                 "EffectGaussianBlur"};
-
-/// The textures of one pyramid level: filtered across, then down, the coarse blur's half way, and
-/// the level upsampled across to the frame's width.
-struct Level {
-    TexturePtr across;
-    TexturePtr down;
-    TexturePtr blurred;
-    TexturePtr up;
-};
+const ShaderSourceKeeper upAcross{"EffectBlur_upAcross", UpVertex(), [] { return UpText('x', true); },
+                                  "EffectGaussianBlur"};
 
 class EffectBlurOGLCache final : public OglCache {
 public:
-    FramePtr horizontal = Frame::Create();
-    // The levels that the largest radius needs for the current frame size, made on the first frame
-    // of the normal rule at that size, so that a radius that changes from frame to frame makes no
-    // textures.
-    std::vector<Level> levels;
-    int width = 0;
-    int height = 0;
+    // The frame between the two passes of a blur summed tap by tap; none while the blur is reduced.
+    FramePtr horizontal;
+    // The reduction's float textures, which its passes take in turn, each drawing into the top left
+    // corner: `wide` holds each level filtered across (level 1 the frame's height at half its width,
+    // the largest), the coarse blur half way and the coarse level upsampled down; `narrow` each level
+    // filtered down and the coarse blur. Made for the frame's size when a radius first needs them,
+    // and let go when a frame sums tap by tap.
+    TexturePtr wide;
+    TexturePtr narrow;
 };
+
+/// Draws into the top left `width` x `height` texels of `target`.
+void DrawRegion(Pass& pass, const Texture& target, int width, int height) {
+    pass.Uniform("region", glm::vec2(static_cast<float>(width) / static_cast<float>(target.Width()),
+                                     static_cast<float>(height) / static_cast<float>(target.Height())))
+        .DrawInto(target);
+}
 
 Pass& Layout(Pass& pass, const AxisLayout& source, const AxisLayout& target) {
     return pass.Uniform("source", glm::ivec4(source.block, source.step, source.parityShift, source.offset))
@@ -259,64 +308,64 @@ Pass& Layout(Pass& pass, const AxisLayout& source, const AxisLayout& target) {
         .Uniform("targetBlock", target.block);
 }
 
-void MakeLevels(EffectBlurOGLCache& cache, int width, int height) {
-    const int longer = std::max(width, height);
-    const int levels = PyramidLevels(BlurDeviation(static_cast<float>(longer), 1));
-    cache.levels.clear();
-    int rows = height;
-    for (int level = 1; level <= levels; ++level) {
-        const int levelWidth = LevelWidth(width, level);
-        const int levelHeight = LevelWidth(height, level);
-        cache.levels.push_back(
-            {Texture::Create(levelWidth, rows, GL_RGBA32F), Texture::Create(levelWidth, levelHeight, GL_RGBA32F),
-             Texture::Create(levelWidth, levelHeight, GL_RGBA32F), Texture::Create(width, levelHeight, GL_RGBA32F)});
-        rows = levelHeight;
+void MakeLevelTextures(EffectBlurOGLCache& cache, int width, int height) {
+    const int levelWidth = LevelWidth(width, 1);
+    const int levelHeight = LevelWidth(height, 1);
+    // On frames of a few rows the levels' margins are taller than the frame.
+    const int wideHeight = std::max(height, levelHeight);
+    if (cache.wide && cache.wide->Width() == levelWidth && cache.wide->Height() == wideHeight) {
+        return;
     }
-    cache.width = width;
-    cache.height = height;
+    cache.wide = Texture::Create(levelWidth, wideHeight, GL_RGBA32F);
+    cache.narrow = Texture::Create(levelWidth, levelHeight, GL_RGBA32F);
 }
 
 void PyramidBlur(const FramePtr& dst, const FramePtr& rgba, const CoarseGaussian& coarse, EffectBlurOGLCache& cache,
                  const ShaderStorage& storage) {
     const int width = rgba->GetFrameInfo().width;
     const int height = rgba->GetFrameInfo().height;
+    MakeLevelTextures(cache, width, height);
+    const Texture& wide = *cache.wide;
+    const Texture& narrow = *cache.narrow;
     TexturePtr previous(&rgba->GetFirstTexture());
     AxisLayout previousX = FrameAxis(width);
     AxisLayout previousY = FrameAxis(height);
+    int rows = height;
     for (int level = 1; level <= coarse.levels; ++level) {
-        const Level& textures = cache.levels[static_cast<std::size_t>(level - 1)];
         const AxisLayout x = LevelAxis(width, level);
         const AxisLayout y = LevelAxis(height, level);
         Pass across(storage, downAcross);
-        Layout(across.PerPixel("tex", previous), previousX, x).DrawInto(*textures.across);
+        DrawRegion(Layout(across.PerPixel("tex", previous), previousX, x), wide, 2 * x.block, rows);
         Pass down(storage, downDown);
-        Layout(down.PerPixel("tex", textures.across), previousY, y).DrawInto(*textures.down);
-        previous = textures.down;
+        DrawRegion(Layout(down.PerPixel("tex", cache.wide), previousY, y), narrow, 2 * x.block, 2 * y.block);
+        previous = cache.narrow;
         previousX = x;
         previousY = y;
+        rows = 2 * y.block;
     }
-    const Level& last = cache.levels[static_cast<std::size_t>(coarse.levels - 1)];
+    const int columns = 2 * previousX.block;
     for (const bool alongX : {true, false}) {
         Pass blur(storage, alongX ? coarseAcross : coarseDown);
-        blur.PerPixel("tex", alongX ? last.down : last.blurred)
+        blur.PerPixel("tex", alongX ? cache.narrow : cache.wide)
             .Uniform("reach", coarse.reach)
+            .Uniform("last", (alongX ? columns : rows) - 1)
             .Uniform("exponent", coarse.exponent)
             .Uniform("lastShare", coarse.lastShare)
-            .Uniform("norm", coarse.norm)
-            .DrawInto(alongX ? *last.blurred : *last.down);
+            .Uniform("norm", coarse.norm);
+        DrawRegion(blur, alongX ? wide : narrow, columns, rows);
     }
     const float inverseSpacing = 1.0F / static_cast<float>(1 << coarse.levels);
-    Pass(storage, upAcross)
-        .PerPixel("coarse", last.down)
-        .Uniform("levelBlock", previousX.block)
-        .Uniform("spacingInverse", inverseSpacing)
-        .DrawInto(*last.up);
-    Pass(storage, upDown)
-        .PerPixel("coarse", last.up)
-        .PerPixel("tex", rgba)
+    Pass up(storage, upDown);
+    up.PerPixel("coarse", cache.narrow)
         .Uniform("levelBlock", previousY.block)
-        .Uniform("spacingInverse", inverseSpacing)
-        .DrawInto(*dst);
+        .Uniform("spacingInverse", inverseSpacing);
+    DrawRegion(up, wide, columns, height);
+    Pass back(storage, upAcross);
+    back.PerPixel("coarse", cache.wide)
+        .PerPixel("tex", rgba)
+        .Uniform("levelBlock", previousX.block)
+        .Uniform("spacingInverse", inverseSpacing);
+    DrawRegion(back, dst->GetFirstTexture(), width, height);
 }
 
 }  // namespace
@@ -335,10 +384,14 @@ GaussianKernel MakeBlurKernel(float longerSide, double radius, bool fast) {
 
 int PyramidLevels(float deviation) {
     int levels = 0;
-    while (static_cast<float>(2 << levels) * kSamplesPerDeviation <= deviation) {
-        ++levels;
+    for (;;) {
+        const int next = levels + 1;
+        const float samples = next >= kFirstWideLevel ? kWideSamplesPerDeviation : kSamplesPerDeviation;
+        if (static_cast<float>(2 << levels) * samples > deviation) {
+            return levels;
+        }
+        levels = next;
     }
-    return levels;
 }
 
 CoarseGaussian MakeCoarseGaussian(int size, float deviation) {
@@ -366,6 +419,86 @@ CoarseGaussian MakeCoarseGaussian(int size, float deviation) {
     return coarse;
 }
 
+void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian& coarse, const ShaderStorage& storage) {
+    const bool alongX = axis == BlurAxis::Across;
+    const int width = frame.GetFrameInfo().width;
+    const int height = frame.GetFrameInfo().height;
+    const int side = alongX ? width : height;
+    // Odd levels go to the first texture, even ones to the second, the coarse blur to the other one
+    // than the last level's: the second is never asked for more than the second level's size, or
+    // the first's when there is only one.
+    const auto make = [&](TexturePtr& texture, int level) {
+        const int levelSide = LevelWidth(side, level);
+        const int textureWidth = alongX ? levelSide : width;
+        const int textureHeight = alongX ? height : levelSide;
+        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight) {
+            texture = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
+        }
+    };
+    make(first_, 1);
+    make(second_, coarse.levels == 1 ? 1 : 2);
+    const auto region = [&](Pass& pass, const Texture& target, int along) {
+        DrawRegion(pass, target, alongX ? along : width, alongX ? height : along);
+    };
+    TexturePtr previous(&frame.GetFirstTexture());
+    AxisLayout previousLayout = FrameAxis(side);
+    TexturePtr target = first_;
+    for (int level = 1; level <= coarse.levels; ++level) {
+        const AxisLayout layout = LevelAxis(side, level);
+        Pass down(storage, alongX ? downAcross : downDown);
+        region(Layout(down.PerPixel("tex", previous), previousLayout, layout), *target, 2 * layout.block);
+        previous = target;
+        previousLayout = layout;
+        target = target == first_ ? second_ : first_;
+    }
+    Pass blur(storage, alongX ? coarseAcross : coarseDown);
+    blur.PerPixel("tex", previous)
+        .Uniform("reach", coarse.reach)
+        .Uniform("last", 2 * previousLayout.block - 1)
+        .Uniform("exponent", coarse.exponent)
+        .Uniform("lastShare", coarse.lastShare)
+        .Uniform("norm", coarse.norm);
+    region(blur, *target, 2 * previousLayout.block);
+    coarse_ = target;
+    block_ = previousLayout.block;
+    inverseSpacing_ = 1.0F / static_cast<float>(1 << coarse.levels);
+}
+
+Pass& AxisReduction::Bind(Pass& pass, std::string_view sampler) const {
+    return pass.PerPixel(sampler, coarse_).Uniform("block", block_).Uniform("inverseSpacing", inverseSpacing_);
+}
+
+std::string AxisReduction::SampleText(BlurAxis axis) {
+    return fmt::format(R"glsl(
+uniform sampler2D coarse;
+uniform int block;
+uniform float inverseSpacing;
+
+vec4 blurredAt(int k, int other) {{
+    float position = float(k >> 1) * inverseSpacing;
+    float base = floor(position);
+    float f = position - base;
+    float f2 = f * f;
+    float f3 = f2 * f;
+    float w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
+    float w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
+    float w3 = f3 / 6.0;
+    float w2 = 1.0 - w0 - w1 - w3;
+    ivec2 at;
+    at.{1} = other;
+    at.{0} = (k & 1) * block + int(base) + {2} - 1;
+    vec4 sum = texelFetch(coarse, at, 0) * w0;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w1;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w2;
+    at.{0} += 1;
+    return sum + texelFetch(coarse, at, 0) * w3;
+}}
+)glsl",
+                       axis == BlurAxis::Across ? 'x' : 'y', axis == BlurAxis::Across ? 'y' : 'x', kBlockMargin);
+}
+
 OglCache* EffectGaussianBlur::CreateCache() {
     return new EffectBlurOGLCache();
 }
@@ -378,20 +511,23 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const Conf::FrameInfo& info = rgba->GetFrameInfo();
     const auto longer = static_cast<float>(std::max(info.width, info.height));
     const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
-    blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
 
     // The fast rule's kernel is nearly flat out to its sharp ends, which no smooth reduction keeps:
     // it is always summed tap by tap, as are kernels too narrow to gain from the pyramid.
-    if (!settings.fastImpl) {
-        if (blurCache.width != info.width || blurCache.height != info.height) {
-            MakeLevels(blurCache, info.width, info.height);
-        }
-        const CoarseGaussian coarse = MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius));
-        if (coarse.levels > 0) {
-            PyramidBlur(dst, rgba, coarse, blurCache, storage);
-            return;
-        }
+    const CoarseGaussian coarse = settings.fastImpl
+                                      ? CoarseGaussian{0, 0, 0, 1, 1}
+                                      : MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius));
+    if (coarse.levels > 0) {
+        blurCache.horizontal.reset();
+        PyramidBlur(dst, rgba, coarse, blurCache, storage);
+        return;
     }
+    blurCache.wide.reset();
+    blurCache.narrow.reset();
+    if (!blurCache.horizontal) {
+        blurCache.horizontal = Frame::Create();
+    }
+    blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
 
     // Taps two texels apart, every one on a texel centre; colour is blurred, alpha is the centre's.
     GaussianPass(storage, kernel, BlurAxis::Across, 2.0F / static_cast<float>(info.width), BlurredChannels::Colour)

@@ -2,6 +2,9 @@
 // A separable Gaussian blur in two passes, horizontal into a frame of its cache, then vertical
 // into the output. Composites hold one and call CreateCache and Processing themselves.
 
+#include <string>
+#include <string_view>
+
 #include "framework/EffectAlgorithm.h"
 #include "framework/GaussianBlur.h"
 #include "settings/filters/BlurSettings.h"
@@ -38,5 +41,29 @@ struct CoarseGaussian {
 
 /// For a dense kernel of `size` taps each side and a deviation of `deviation` taps.
 CoarseGaussian MakeCoarseGaussian(int size, float deviation);
+
+/// A dense Gaussian with taps two texels apart along one axis of a frame, worked out over levels
+/// of reduction along that axis only, for draws that read the blurred frame between texels. The
+/// textures are kept for the next frame of that size. OpenGL thread.
+class AxisReduction {
+public:
+    /// Reduces `frame` (all four channels) along `axis` by the levels and Gaussian of `coarse`,
+    /// which has at least one level.
+    void Run(const Frame& frame, BlurAxis axis, const CoarseGaussian& coarse, const ShaderStorage& storage);
+
+    /// Binds what SampleText reads: the coarse level as `sampler` and its layout.
+    Pass& Bind(Pass& pass, std::string_view sampler) const;
+
+    /// GLSL: `vec4 blurredAt(int k, int other)`, the blurred frame at texel k along the axis and
+    /// texel `other` across it, from the sampler `coarse`.
+    static std::string SampleText(BlurAxis axis);
+
+private:
+    TexturePtr first_;
+    TexturePtr second_;
+    TexturePtr coarse_;
+    int block_ = 0;
+    float inverseSpacing_ = 1;
+};
 
 }  // namespace Kelpin::Ogl
