@@ -8,66 +8,70 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// The statistics of a block part into statistics along rows and then along columns: (radius + 1)
-// reads a texel in each of two passes instead of (radius + 1)^2 in one. Texel (a, y) of the row
-// statistics covers input texels a - radius .. a of row y, the edge texels repeated: their mean
+// The statistics of a block part into statistics down columns and then across rows: (radius + 1)
+// reads a texel in each of two passes instead of (radius + 1)^2 in one. Texel (x, b) of the column
+// statistics covers input texels b - radius .. b of column x, the edge texels repeated: their mean
 // colour in rgb and, in alpha, the sum of the squared distances of their colours from that mean.
-// Both passes update a mean and such a sum as they go, rather than summing squares and taking the
-// squared mean off at the end: that difference of nearly equal numbers would lose most of the
-// digits of a small variance, and with them which of two blocks is the more uniform.
-const ShaderSourceKeeper rowStatistics{"EffectOilPaintRows", VShader::Id::FullFrame, R"glsl(
+// Both passes sum distances from the last texel they read, not the plain values and their squares:
+// a sum of squares less the squared mean, a difference of nearly equal numbers, would lose most of
+// the digits of a small variance, and with them which of two blocks is the more uniform. The last
+// texel is one of those summed, so the distances are never much larger than the spread itself.
+// The column statistics are drawn for one band of the analysis frame's rows at a time, from row
+// bandRow on.
+const ShaderSourceKeeper columnStatistics{"EffectOilPaintColumns", VShader::Id::FullFrame, R"glsl(
 uniform sampler2D src;
 uniform int radius;
-uniform int firstRow;
+uniform int bandRow;
 
 void main() {
-    ivec2 last = ivec2(gl_FragCoord.xy);
-    ivec2 size = textureSize(src, 0);
-    int right = size.x - 1;
-    int row = clamp(firstRow + last.y, 0, size.y - 1);
-    vec3 mean = vec3(0.0);
-    float spread = 0.0;
-    float count = 0.0;
-    for (int i = last.x - radius; i <= last.x; ++i) {
-        vec3 color = texelFetch(src, ivec2(clamp(i, 0, right), row), 0).rgb;
-        count += 1.0;
-        vec3 offset = color - mean;
-        mean += offset / count;
-        spread += dot(offset, color - mean);
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    int last = bandRow + at.y;
+    int bottom = textureSize(src, 0).y - 1;
+    vec3 reference = texelFetch(src, ivec2(at.x, min(last, bottom)), 0).rgb;
+    vec3 offsets = vec3(0.0);
+    float squares = 0.0;
+    for (int j = last - radius; j < last; ++j) {
+        vec3 offset = texelFetch(src, ivec2(at.x, clamp(j, 0, bottom)), 0).rgb - reference;
+        offsets += offset;
+        squares += dot(offset, offset);
     }
-    gl_FragColor = vec4(mean, spread);
+    float count = float(radius) + 1.0;
+    gl_FragColor = vec4(reference + offsets / count, squares - dot(offsets, offsets) / count);
 }
 )glsl",
-                                       "EffectOilPaint"};
+                                          "EffectOilPaint"};
 
 // Texel a of the analysis frame holds the mean colour and the summed variance of the block of
-// (radius + 1)^2 input texels that ends at input texel a, that is texels a - radius .. a: the row
-// statistics of rows a.y - radius .. a.y merged. The analysis frame is radius larger than the
-// input, so that the blocks after the last input texel exist too. It is drawn in bands of rows,
-// each from row statistics that start radius rows above the band (input row firstRow at row 0).
+// (radius + 1)^2 input texels that ends at input texel a, that is texels a - radius .. a: the
+// column statistics of columns a.x - radius .. a.x merged. The analysis frame is radius larger
+// than the input, so that the blocks after the last input texel exist too.
 const ShaderSourceKeeper analysis{"EffectOilPaintAnalysis", VShader::Id::FullFrame, R"glsl(
-uniform sampler2D rows;
+uniform sampler2D columns;
 uniform int radius;
 uniform int bandRow;
 
 const float varianceFloor = 0.00001;
 
 void main() {
-    ivec2 last = ivec2(gl_FragCoord.xy);
-    int first = last.y - bandRow;
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    int row = at.y - bandRow;
+    int right = textureSize(columns, 0).x - 1;
     float side = float(radius) + 1.0;
-    vec3 mean = vec3(0.0);
-    float spread = 0.0;
-    float merged = 0.0;
-    for (int j = first; j <= first + radius; ++j) {
-        vec4 row = texelFetch(rows, ivec2(last.x, j), 0);
-        vec3 offset = row.rgb - mean;
-        merged += 1.0;
-        mean += offset / merged;
-        spread += row.a + dot(offset, offset) * side * (merged - 1.0) / merged;
+    vec4 reference = texelFetch(columns, ivec2(min(at.x, right), row), 0);
+    vec3 offsets = vec3(0.0);
+    float squares = 0.0;
+    float spread = reference.a;
+    for (int i = at.x - radius; i < at.x; ++i) {
+        vec4 column = texelFetch(columns, ivec2(clamp(i, 0, right), row), 0);
+        vec3 offset = column.rgb - reference.rgb;
+        offsets += offset;
+        squares += dot(offset, offset);
+        spread += column.a;
     }
+    vec3 shift = offsets / side;
+    spread += (squares - dot(offsets, shift)) * side;
     float S0_2 = spread / (side * side);
-    gl_FragColor = vec4(mean, S0_2 + varianceFloor);
+    gl_FragColor = vec4(reference.rgb + shift, S0_2 + varianceFloor);
 }
 )glsl",
                                   "EffectOilPaint"};
@@ -104,9 +108,9 @@ constexpr uint32_t kBrushUnitsPerSide = 1000;
 // the software renderer's limit of 65,535, and the analysis frame is at most 254 texels larger
 // than the input.
 constexpr uint32_t kLargestRadius = 254;
-// The row statistics, four single floats a texel, are held for one band of the analysis frame at a
-// time, so that a frame of 3840 x 2160 needs them for half its rows; more bands would cost more
-// time, since each waits for the rows before it.
+// The column statistics, four single floats a texel, are held for one band of the analysis
+// frame's rows at a time, so that a frame of 3840 x 2160 needs them for half its rows; more bands
+// would cost more time, since each waits for the statistics before it.
 constexpr int kLargestBandRows = 1200;
 
 }  // namespace
@@ -128,18 +132,18 @@ void EffectOilPaint::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
     const FramePtr statistics = Frame::CreateIntermediate(dst->GetColorSpace(), PixFmt::RGBAHalf, analysisInfo);
     const int bands = (analysisInfo.height + kLargestBandRows - 1) / kLargestBandRows;
     const int bandRows = (analysisInfo.height + bands - 1) / bands;
-    const TexturePtr rows = Texture::Create(analysisInfo.width, bandRows + border, GL_RGBA32F);
+    const TexturePtr columns = Texture::Create(info.width, bandRows, GL_RGBA32F);
 
     for (int band = 0; band < analysisInfo.height; band += bandRows) {
-        Pass(storage, rowStatistics)
+        Pass(storage, columnStatistics)
             .PerPixel("src", rgba)
             .Uniform("radius", border)
-            .Uniform("firstRow", band - border)
-            .DrawInto(*rows);
+            .Uniform("bandRow", band)
+            .DrawInto(*columns);
         const EnableState scissor(GL_SCISSOR_TEST);
         glScissor(0, band, analysisInfo.width, bandRows);
         Pass(storage, analysis)
-            .PerPixel("rows", rows)
+            .PerPixel("columns", columns)
             .Uniform("radius", border)
             .Uniform("bandRow", band)
             .DrawInto(*statistics);
