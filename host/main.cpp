@@ -38,7 +38,9 @@ frames one after another. When the effect changes the frame size, a raw output's
 Ctrl-C ends the render at once (status 130) and writes nothing; a closed output pipe ends it
 quietly.
 
--s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file.
+-s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file of at most 16 MiB.
+PNG inputs, settings files and the pictures that settings name are read only from regular files,
+so that a FIFO or a device in their place is refused; raw frames come from pipes and FIFOs too.
 Nothing is written unless all of it succeeds, and an existing OUT stays as it was until then.)";
 
 /// A number option's check: a finite number within its range, or a message saying what it takes

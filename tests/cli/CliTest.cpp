@@ -2,6 +2,7 @@
 // frames written and read by the test.
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -736,31 +737,41 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
     }
 }
 
+std::string BigEndian(uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+}
+
+/// A chunk of a PNG file: length, type, data and checksum.
+std::string PngChunk(const std::string& type, const std::string& data) {
+    uint32_t crc = 0xFFFFFFFFU;
+    for (const char byte : type + data) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1U) != 0 ? 0xEDB88320U : 0U);
+        }
+    }
+    return BigEndian(static_cast<uint32_t>(data.size())) + type + data + BigEndian(~crc);
+}
+
+const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+
 /// A PNG signature and header declaring `width` x `height` RGBA pixels, a few bytes of pixel data
 /// and the end: 69 bytes that decode to nothing.
 std::string ForgedPng(uint32_t width, uint32_t height) {
-    const auto crc = [](const std::string& bytes) {
-        uint32_t value = 0xFFFFFFFFU;
-        for (const char byte : bytes) {
-            value ^= static_cast<uint8_t>(byte);
-            for (int bit = 0; bit < 8; ++bit) {
-                value = (value >> 1) ^ ((value & 1U) != 0 ? 0xEDB88320U : 0U);
-            }
-        }
-        return ~value;
-    };
-    const auto big = [](uint32_t value) {
-        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                           static_cast<char>(value >> 8), static_cast<char>(value)};
-    };
-    const auto chunk = [&](const std::string& type, const std::string& data) {
-        return big(static_cast<uint32_t>(data.size())) + type + data + big(crc(type + data));
-    };
-    const std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    const std::string header = BigEndian(width) + BigEndian(height) + std::string{8, 6, 0, 0, 0};
     // A zlib stream of four zero bytes.
     const std::string pixels{'\x78', '\x9c', '\x63', '\x60', '\x60', '\x60',
                              '\x00', '\x00', '\x00', '\x04', '\x00', '\x01'};
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", "");
+    return kPngSignature + PngChunk("IHDR", header) + PngChunk("IDAT", pixels) + PngChunk("IEND", "");
+}
+
+/// A 5x3 PNG's signature and header, then a text chunk of `type` whose length claims 2^31 - 1
+/// bytes, of which the file holds 400.
+std::string PngWithForgedText(const std::string& type) {
+    const std::string header = BigEndian(5) + BigEndian(3) + std::string{8, 6, 0, 0, 0};
+    const std::string text = "Comment" + std::string(type == "zTXt" ? 2 : 1, '\0') + std::string(400, 'x');
+    return kPngSignature + PngChunk("IHDR", header) + BigEndian(0x7FFFFFFFU) + type + text;
 }
 
 TEST_F(CliTest, HostileInputEndsInAResultOrOneLineSayingWhy) {
@@ -780,6 +791,21 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
     ASSERT_EQ(ReadFile(folder_ / "forged.png").size(), 69U);
     std::filesystem::create_directory(folder_ / "folder.png");
     std::filesystem::create_directory(folder_ / "folder.rgba");
+    std::filesystem::create_directory(folder_ / "folder.json");
+    // Pictures and settings that never end, or end only after gigabytes.
+    for (const char* name : {"fifo.png", "fifo.json"}) {
+        ASSERT_EQ(mkfifo((folder_ / name).c_str(), 0600), 0);
+    }
+    std::filesystem::create_symlink("/dev/zero", folder_ / "zero.png");
+    std::filesystem::create_symlink("/dev/zero", folder_ / "zero.json");
+    constexpr std::uintmax_t kSixGigabytes = std::uintmax_t{6} << 30;
+    for (const char* name : {"sparse.png", "sparse.json"}) {
+        WriteFile(folder_ / name, "");
+        std::filesystem::resize_file(folder_ / name, kSixGigabytes);
+    }
+    WriteFile(folder_ / "empty.json", " \n");
+    WriteFile(folder_ / "text.png", PngWithForgedText("tEXt"));
+    WriteFile(folder_ / "ztxt.png", PngWithForgedText("zTXt"));
 
     struct Case {
         const char* name;
@@ -812,6 +838,58 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
          {"render", "EffectInvert", "-i", "folder.png", "-o", "out.png"},
          1,
          "folder.png is a folder, not a PNG file"},
+        {"a FIFO given as a picture",
+         {"render", "EffectInvert", "-i", "fifo.png", "-o", "out.png"},
+         1,
+         "kelpin-host: fifo.png is a FIFO, not a PNG file\n"},
+        {"a link to an endless device given as a picture",
+         {"render", "EffectInvert", "-i", "zero.png", "-o", "out.png"},
+         1,
+         "kelpin-host: zero.png is a character device, not a PNG file\n"},
+        {"six sparse gigabytes given as a picture",
+         {"render", "EffectInvert", "-i", "sparse.png", "-o", "out.png"},
+         1,
+         "kelpin-host: sparse.png is not a PNG file\n"},
+        {"a FIFO given as a picture in settings",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "fifo.png"})"},
+         1,
+         "kelpin-host: The picture \"fifo.png\" is a FIFO, not a PNG file\n"},
+        {"a link to an endless device as a picture in settings",
+         {"render", "EffectBokehBlur", "-i", "a.png", "-o", "out.png", "-s", R"({"image": "zero.png"})"},
+         1,
+         "The picture \"zero.png\" is a character device, not a PNG file"},
+        {"a text chunk claiming two gigabytes",
+         {"render", "EffectInvert", "-i", "text.png", "-o", "out.png"},
+         1,
+         "text.png is a damaged PNG file: "},
+        {"a compressed text chunk claiming two gigabytes",
+         {"render", "EffectInvert", "-i", "ztxt.png", "-o", "out.png"},
+         1,
+         "ztxt.png is a damaged PNG file: "},
+        {"the same chunk in a picture in settings",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "text.png"})"},
+         1,
+         "The picture \"text.png\" is a damaged PNG file: "},
+        {"a FIFO given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "fifo.json"},
+         1,
+         "kelpin-host: fifo.json is a FIFO, not a settings file\n"},
+        {"a folder given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "folder.json"},
+         1,
+         "kelpin-host: folder.json is a folder, not a settings file\n"},
+        {"a link to an endless device given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "zero.json"},
+         1,
+         "kelpin-host: zero.json is a character device, not a settings file\n"},
+        {"six sparse gigabytes given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "sparse.json"},
+         1,
+         "kelpin-host: sparse.json holds 6442450944 bytes; a settings file may hold at most 16777216\n"},
+        {"an empty settings file",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "empty.json"},
+         1,
+         "kelpin-host: empty.json is empty; a settings file holds a JSON object such as {\"intensity\": 0.5}\n"},
         {"a folder given as raw frames",
          {"render", "EffectInvert", "-i", "folder.rgba", "-o", "out.png", "--size", "5x3"},
          1,
@@ -843,6 +921,8 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
         EXPECT_EQ(result.exitCode, item.exitCode) << result.err;
         EXPECT_NE(result.err.find(item.cause), std::string::npos) << result.err;
         EXPECT_LT(result.err.size(), 300U) << result.err.substr(0, 300);
+        // Nothing that a file claims makes the host take a gigabyte.
+        EXPECT_LT(result.peakKilobytes, 1L << 20);
         if (item.exitCode != 0) {
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 300);
         }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,7 +130,8 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
         run.whileRunning(pid);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     feeder.join();
     if (reader.joinable()) {
         reader.join();
@@ -137,6 +139,7 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
 
     HostResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKilobytes = usage.ru_maxrss;
     result.out = run.outputWanted ? piped : ReadFile(outPath);
     result.err = ReadFile(errPath);
     std::filesystem::remove(outPath);

@@ -19,6 +19,8 @@ struct HostResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    /// The most memory the child held at once.
+    long peakKilobytes = 0;
 };
 
 struct HostRun {

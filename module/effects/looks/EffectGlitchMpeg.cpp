@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "effects/looks/LookEffects.h"
 #include "foundation/Paths.h"
+#include "foundation/RegularFile.h"
 #include "framework/Errors.h"
 #include "framework/Pass.h"
 
@@ -93,14 +92,13 @@ public:
         }
         const ioPath path = AppLocations::GetLocations().root / noisePath;
         // A pipe or a device in its place would hold the OpenGL thread in the opening or the read.
-        std::error_code error;
-        const bool regular = std::filesystem::is_regular_file(path, error);
-        std::ifstream file;
-        if (regular) {
-            file.open(path, std::ios::binary);
+        std::string pixels;
+        try {
+            pixels = RegularFile(path, path.string(), "a resource file").ReadAll(kNoiseBytes);
+        } catch (const std::runtime_error&) {
+            THROW_LOGIC_ERROR("Cannot load resource file!");
         }
-        std::vector<char> pixels(kNoiseBytes);
-        if (!regular || !file.read(pixels.data(), static_cast<std::streamsize>(pixels.size()))) {
+        if (pixels.size() != kNoiseBytes) {
             THROW_LOGIC_ERROR("Cannot load resource file!");
         }
         noise_->Allocate(Conf::ColorSpace::BT709, PixFmt::RGBA, {kNoiseSide, kNoiseSide, 1, 1});
