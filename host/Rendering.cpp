@@ -140,9 +140,48 @@ private:
     std::deque<Ahead> ahead_;
 };
 
+/// Refuses, before the first frame, a folder in the place of a numbered file of the clip: the
+/// renaming at the end would stop at it with part of the clip written. `frames` is 0 for a
+/// stream, whose length is unknown.
+void CheckNumberedTargets(const std::string& path, int frames) {
+    const std::filesystem::path original(path);
+    const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
+    const std::string prefix = original.stem().string() + "-";
+    const std::string extension = original.extension().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() <= prefix.size() + extension.size() || !name.starts_with(prefix) ||
+            !name.ends_with(extension)) {
+            continue;
+        }
+        const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        const auto index = ParseNumber(number);
+        if (!index || (frames > 0 && (*index >= static_cast<uint32_t>(frames) ||
+                                      NumberedPath(path, static_cast<int>(*index), frames) !=
+                                          (original.parent_path() / name).string()))) {
+            continue;
+        }
+        CheckTarget(original.parent_path() / name);
+    }
+}
+
 class PngSink final : public OutputSink {
 public:
-    PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {}
+    PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {
+        if (clipFrames_) {
+            CheckNumberedTargets(path_, *clipFrames_);
+        } else {
+            CheckTarget(path_);
+        }
+    }
+
+    ~PngSink() override {
+        // Removed together, so that an interruption keeps all of a failed clip or none of it.
+        const auto whole = HoldPendingFiles();
+        files_.clear();
+    }
 
     std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) override { return EncodePng(Download(frame)); }
 
@@ -153,14 +192,21 @@ public:
         file->Write(bytes);
         // A long clip would run out of descriptors if each file stayed open until the end.
         file->Close();
+        file->Hold(1);
         files_.push_back(std::move(file));
     }
 
     void Commit() override {
         const auto whole = HoldPendingFiles();
+        // What may have come in the way during the render stops the clip before any of it is
+        // renamed.
+        for (const auto& file : files_) {
+            CheckTarget(file->Destination());
+        }
         for (const auto& file : files_) {
             file->Commit();
         }
+        MarkOutputComplete();
     }
 
 private:
@@ -190,20 +236,25 @@ public:
     void Store(std::vector<uint8_t> pixels) override {
         if (file_) {
             file_->Write(pixels);
+            file_->Hold(++frames_);
         } else {
             WriteAll(STDOUT_FILENO, pixels, "the standard output");
+            CountFramesOut(1);
         }
         buffers_.Give(std::move(pixels));
     }
 
     void Commit() override {
+        const auto whole = HoldPendingFiles();
         if (file_) {
             file_->Commit();
         }
+        MarkOutputComplete();
     }
 
 private:
     std::unique_ptr<PendingFile> file_;
+    int frames_ = 0;
     BufferPool buffers_;
 };
 

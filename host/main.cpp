@@ -35,13 +35,16 @@ A PNG input then repeats in every frame, a raw input gives one frame per frame, 
 ends early where a raw input does. The PNG output of a clip or of a raw input becomes numbered
 files beside OUT: out.png gives out-0000.png, out-0001.png and so on; a raw output holds the
 frames one after another. When the effect changes the frame size, a raw output's size is said on stderr.
-Ctrl-C ends the render at once (status 130) and writes nothing; a closed output pipe ends it
-quietly.
+Ctrl-C, or any other signal that ends the host, stops the render at once, with status 128 plus the
+signal's number (130 for Ctrl-C). A clip or a stream then keeps the frames finished so far, each
+whole: complete numbered PNGs, or a raw file that ends at a frame boundary; stderr says how many.
+A single frame writes nothing. A closed output pipe ends the render quietly. An OUT that is a FIFO
+or a device is written directly; raw frames are not written to a terminal.
 
 -s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file of at most 16 MiB.
 PNG inputs, settings files and the pictures that settings name are read only from regular files,
 so that a FIFO or a device in their place is refused; raw frames come from pipes and FIFOs too.
-Nothing is written unless all of it succeeds, and an existing OUT stays as it was until then.)";
+A render that fails writes nothing, and an existing OUT stays as it was until a render succeeds.)";
 
 /// A number option's check: a finite number within its range, or a message saying what it takes
 /// in numbers a person reads.

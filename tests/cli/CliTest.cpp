@@ -2,8 +2,10 @@
 // frames written and read by the test.
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -391,6 +393,125 @@ TEST_F(CliTest, AnInterruptEndsALongFrameAtOnceAndWritesNothing) {
             EXPECT_EQ(ReadFile(folder_ / "out.rgba"), previous);
         }
     }
+}
+
+TEST_F(CliTest, AnInterruptedClipKeepsItsFinishedFramesWholeAndNoTemporaryFile) {
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 180;
+    const Image input = Pattern(kWidth, kHeight);
+    WritePng(folder_ / "a.png", input, true);
+    const std::string expected = Bytes(Inverted(input));
+    struct Case {
+        const char* output;
+        std::vector<int> signals;
+    };
+    // Signals the host is not told of by name, and a second one while the first is handled.
+    const std::vector<Case> cases{{"clip.png", {SIGINT, SIGINT}},
+                                  {"clip.png", {SIGQUIT}},
+                                  {"clip.rgba", {SIGTERM, SIGTERM}},
+                                  {"clip.rgba", {SIGUSR1}},
+                                  {"clip.rgba", {SIGALRM}}};
+    for (const auto& [output, signals] : cases) {
+        SCOPED_TRACE(fmt::format("{}, {}", output, strsignal(signals.front())));
+        const bool raw = std::string(output).ends_with(".rgba");
+        HostRun run{{"render", "EffectInvert", "-i", "a.png", "-o", output, "--frames", "100000"}};
+        run.whileRunning = [&](pid_t pid) {
+            // A few frames written, to temporary files until the end.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto started = [&] {
+                std::size_t bytes = 0;
+                int files = 0;
+                for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+                    if (entry.path().filename().string().ends_with(".part")) {
+                        std::error_code error;
+                        bytes += std::filesystem::file_size(entry.path(), error);
+                        ++files;
+                    }
+                }
+                return raw ? bytes >= 3 * expected.size() : files >= 3;
+            };
+            while (!started() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            for (const int signal : signals) {
+                kill(pid, signal);
+            }
+        };
+        const HostResult result = Run(run);
+        EXPECT_EQ(result.exitCode, 128 + signals.front()) << result.err;
+        std::smatch said;
+        ASSERT_TRUE(std::regex_match(result.err, said,
+                                     std::regex("kelpin-host: Interrupted; kept the ([0-9]+) finished frames\n")))
+            << result.err;
+        const int kept = std::stoi(said[1]);
+        EXPECT_GE(kept, 2);
+        std::vector<std::string> names{"a.png"};
+        if (raw) {
+            names.emplace_back(output);
+            const std::string clip = ReadFile(folder_ / output);
+            ASSERT_EQ(clip.size(), kept * expected.size());
+            for (int i = 0; i < kept; ++i) {
+                EXPECT_EQ(clip.substr(i * expected.size(), expected.size()), expected) << "frame " << i;
+            }
+        } else {
+            for (int i = 0; i < kept; ++i) {
+                names.push_back(fmt::format("clip-{:05}.png", i));
+                EXPECT_TRUE(PixelsNear(ReadPng(folder_ / names.back()), Inverted(input), 0)) << names.back();
+            }
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(folder_.Names(), names);
+        for (const auto& name : folder_.Names()) {
+            if (name != "a.png") {
+                std::filesystem::remove(folder_ / name);
+            }
+        }
+    }
+}
+
+TEST_F(CliTest, OutputsThatAreNoPlainFileAreWrittenOrRefusedAsTheyNeed) {
+    const Image input = Pattern(5, 3);
+    WritePng(folder_ / "a.png", input, true);
+    const std::string frame = Bytes(Inverted(input));
+
+    // A FIFO is written into, not replaced by a file its reader never sees. The frames fit in its
+    // buffer, so that they can be read once the host is done.
+    ASSERT_EQ(mkfifo((folder_ / "fifo.rgba").c_str(), 0600), 0);
+    const int reader = open((folder_ / "fifo.rgba").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const HostResult fifo = Run({{"render", "EffectInvert", "-i", "a.png", "-o", "fifo.rgba", "--frames", "2"}});
+    std::string piped(1024, '\0');
+    piped.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(reader, piped.data(), piped.size()))));
+    close(reader);
+    EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+    EXPECT_EQ(piped, frame + frame);
+    EXPECT_TRUE(std::filesystem::is_fifo(folder_ / "fifo.rgba"));
+    std::filesystem::remove(folder_ / "fifo.rgba");
+
+    // The longest names a folder takes, though the temporary file's name holds more.
+    for (const std::string& output : {std::string(250, 'n') + ".rgba", std::string(251, 'p') + ".png"}) {
+        const HostResult result = Run({{"render", "EffectInvert", "-i", "a.png", "-o", output}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(std::filesystem::exists(folder_ / output)) << output.size();
+        std::filesystem::remove(folder_ / output);
+    }
+
+    // A folder in the place of a frame of a clip stops it before its first frame.
+    std::filesystem::create_directories(folder_ / "clip" / "c-0003.png");
+    const HostResult blocked = Run({{"render", "EffectInvert", "-i", "a.png", "-o", "clip/c.png", "--frames", "6"}});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.err, "kelpin-host: Cannot write clip/c-0003.png: it is a folder\n");
+    EXPECT_EQ(NamesIn(folder_ / "clip"), std::vector<std::string>{"c-0003.png"});
+
+    // Raw frames are not poured into a terminal.
+    HostRun terminal{{"render", "EffectInvert", "-i", "a.png", "-o", "-"}};
+    terminal.terminalOutput = true;
+    const HostResult refused = Run(terminal);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err,
+              "kelpin-host: The standard output is a terminal, which raw frames would flood: redirect it to a file "
+              "or a pipe, or give -o a file name\n");
+    EXPECT_EQ(refused.out, "");
 }
 
 TEST_F(CliTest, TransitionClipRunsFromTheFirstPictureToTheSecond) {
