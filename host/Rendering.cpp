@@ -44,6 +44,29 @@ bool EndsWith(const std::string& path, std::string_view suffix) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+/// The codes that H.273 defines, as ranges: the others are reserved.
+struct CodeRange {
+    uint32_t first;
+    uint32_t last;
+};
+constexpr CodeRange kH273Primaries[] = {{1, 2}, {4, 12}, {22, 22}};
+constexpr CodeRange kH273Transfers[] = {{1, 2}, {4, 18}};
+constexpr CodeRange kH273Matrices[] = {{0, 2}, {4, 14}};
+
+template <std::size_t N>
+void CheckH273Code(const char* what, uint32_t code, const CodeRange (&defined)[N]) {
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto [first, last] = defined[i];
+        if (code >= first && code <= last) {
+            return;
+        }
+        list += i == 0 ? "" : i + 1 == N ? " or " : ", ";
+        list += first == last ? std::to_string(first) : fmt::format("{} to {}", first, last);
+    }
+    throw UsageError(fmt::format("--color-space: {} is no {} code of H.273, which has {}", code, what, list));
+}
+
 class PictureSource final : public InputSource {
 public:
     PictureSource(std::string name, Picture picture, const Conf::ColorSpace& colorSpace)
@@ -289,6 +312,9 @@ Conf::ColorSpace ParseColorSpace(const std::string& text) {
         const auto transfer = ParseNumber(view.substr(first + 1, second - first - 1));
         const auto matrix = ParseNumber(view.substr(second + 1));
         if (primaries && transfer && matrix) {
+            CheckH273Code("primaries", *primaries, kH273Primaries);
+            CheckH273Code("transfer", *transfer, kH273Transfers);
+            CheckH273Code("matrix", *matrix, kH273Matrices);
             return {*primaries, *transfer, *matrix};
         }
     }
@@ -415,7 +441,7 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
         }
         if (frames.size() < inputs.size()) {
             if (index == 0) {
-                throw std::runtime_error(fmt::format("{} holds no frame", inputs[frames.size()]->Name()));
+                throw std::runtime_error(fmt::format("{} holds no frame", OpeningName(inputs[frames.size()]->Name())));
             }
             break;
         }
