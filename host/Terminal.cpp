@@ -85,12 +85,19 @@ void CatchSignals() {
     action.sa_flags = SA_RESTART;
     // Every signal whose default would end the program, but the faults, which leave nothing to
     // run safely.
+    // A signal ignored from the start stays ignored, as nohup and a shell's background jobs want.
+    auto catchUnlessIgnored = [&](int signal) {
+        struct sigaction previous = {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+            sigaction(signal, &action, nullptr);
+        }
+    };
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                              SIGPOLL, SIGPWR, SIGSTKFLT}) {
-        sigaction(signal, &action, nullptr);
+        catchUnlessIgnored(signal);
     }
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        sigaction(signal, &action, nullptr);
+        catchUnlessIgnored(signal);
     }
     std::signal(SIGPIPE, SIG_IGN);
     // A file beyond the size limit then fails its write, with a message, rather than end the program.

@@ -13,8 +13,8 @@ namespace Kelpin::Host {
 /// faults and SIGKILL) end it within moments, even inside a long frame: the work in flight is
 /// abandoned, the pending output files are ended (see EndPendingFiles), a line on stderr says what
 /// was kept, and the exit status is 128 plus the signal's number (130 for SIGINT). A second signal
-/// changes nothing. Also makes a broken pipe or a file beyond its size limit an error of the write
-/// rather than a signal.
+/// changes nothing; a signal ignored when the program starts stays ignored. Also makes a broken pipe or a file beyond
+/// its size limit an error of the write rather than a signal.
 void CatchSignals();
 
 /// Whether the standard output is a terminal.

@@ -469,6 +469,26 @@ TEST_F(CliTest, AnInterruptedClipKeepsItsFinishedFramesWholeAndNoTemporaryFile) 
     }
 }
 
+TEST_F(CliTest, ASignalIgnoredFromTheStartStaysIgnored) {
+    WritePng(folder_ / "a.png", Pattern(320, 180), true);
+    HostRun run{{"render", "EffectInvert", "-i", "a.png", "-o", "clip.rgba", "--frames", "40"}};
+    run.ignoredSignals = {SIGHUP};
+    run.whileRunning = [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto started = [&] {
+            const auto names = folder_.Names();
+            return std::any_of(names.begin(), names.end(), [](const auto& name) { return name.ends_with(".part"); });
+        };
+        while (!started() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(pid, SIGHUP);
+    };
+    const HostResult result = Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(folder_ / "clip.rgba").size(), 40U * 320 * 180 * 4);
+}
+
 TEST_F(CliTest, OutputsThatAreNoPlainFileAreWrittenOrRefusedAsTheyNeed) {
     const Image input = Pattern(5, 3);
     WritePng(folder_ / "a.png", input, true);

@@ -90,8 +90,15 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
     }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::pair<int, void (*)(int)>> dispositions;
+    for (const int signal : run.ignoredSignals) {
+        dispositions.emplace_back(signal, std::signal(signal, SIG_IGN));
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    for (const auto& [signal, disposition] : dispositions) {
+        std::signal(signal, disposition);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(inputPipe[0]);

@@ -31,6 +31,8 @@ struct HostRun {
     std::vector<std::string> environment;
     /// Reads only this many bytes of the standard output, through a pipe, then closes it.
     std::optional<std::size_t> outputWanted;
+    /// Signals the child starts with ignored, as under nohup.
+    std::vector<int> ignoredSignals;
     /// The standard output is a terminal; what reaches it is read back.
     bool terminalOutput = false;
     /// Called with the child's id while it runs, before it is waited for.
