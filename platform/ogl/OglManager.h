@@ -44,7 +44,9 @@ public:
     void Post(std::function<void(const ShaderStorage&)> job);
     /// Runs a function on the OpenGL thread and waits for it; its exception is rethrown here.
     void Invoke(const std::function<void(const ShaderStorage&)>& job);
-    /// Waits until everything queued so far has run, transfers included. Then lets a module go
+    /// Waits until everything queued so far has run, transfers included, and frees the programs
+    /// and textures that nothing holds any longer (ShaderStorage::ReleaseIdlePrograms, the
+    /// pool's textures). Then lets a module go
     /// whose effects are all released, so that unloading it unmaps it; while one is held, the
     /// module stays in memory (foundation/ModuleUse.h). On the OpenGL thread it does nothing.
     void Finish();

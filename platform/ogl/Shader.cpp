@@ -92,6 +92,12 @@ GLuint Compile(const std::string& programName, GLenum stage, const std::string& 
 
 }  // namespace
 
+ShaderSources ShaderSources::FromText(std::string name, std::variant<VShader::Id, std::string> vertex,
+                                      std::string fragment, std::string sourceFile) {
+    return {std::move(name), std::move(vertex), std::move(fragment), std::move(sourceFile),
+            std::make_shared<const Holder>()};
+}
+
 std::string ShaderSources::VertexText() const {
     if (const auto* stock = std::get_if<VShader::Id>(&vertex)) {
         return *stock == VShader::Id::FullFrame ? kFullFrameVertex : kMesh3dVertex;
