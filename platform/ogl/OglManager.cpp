@@ -49,13 +49,13 @@ OglManager& OglManager::GetInstance() {
 
 OglManager::OglManager() {
     std::unique_lock lock(mutex_);
-    thread_ = std::thread([this] { Loop(); });
+    thread_ = std::make_unique<GlThread>([this] { Loop(); });
     wake_.wait(lock, [this] { return contextReady_ || !contextError_.empty(); });
 }
 
 OglManager::~OglManager() {
     jobs_.Stop();
-    thread_.join();
+    thread_->Join();
 }
 
 void OglManager::Loop() {

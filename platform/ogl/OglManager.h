@@ -11,10 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ogl/Gl.h"
+#include "ogl/GlThread.h"
 #include "ogl/JobQueue.h"
 #include "ogl/Task.h"
 
@@ -93,7 +93,8 @@ private:
     /// Set before the context is reported ready, reset after the last job.
     std::unique_ptr<TransferThread> uploads_;
     std::unique_ptr<TransferThread> readBacks_;
-    std::thread thread_;
+    /// Compiles shaders, so has a deep stack.
+    std::unique_ptr<GlThread> thread_;
 };
 
 }  // namespace Kelpin::Ogl
