@@ -193,7 +193,8 @@ ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, co
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetProgramInfoLog(id_, length, nullptr, log.data());
         glDeleteProgram(id_);
-        throw std::runtime_error(fmt::format("Program \"{}\" does not link:\n{}", name_, log.c_str()));
+        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+        throw std::runtime_error(fmt::format("Program \"{}\" does not link: {}\n{}", name_, FirstError(log), log));
     }
 }
 
