@@ -483,7 +483,7 @@ std::vector<double> NeonWeights(const NeonChain& chain) {
 /// Both ends and a spread, as for the blurs, and the band along each edge that the chains reach.
 std::vector<int> NeonProbes(int side) {
     std::vector<int> probes = Probes(side);
-    for (const int distance : {9, 21, 46, 91, 190, 380, 600, 776}) {
+    for (const int distance : {9, 21, 32, 46, 64, 91, 190, 380, 600, 776}) {
         probes.push_back(std::min(distance, side - 1));
         probes.push_back(std::max(side - 1 - distance, 0));
     }
@@ -549,19 +549,25 @@ Image NeonAt(const Image& input, const Image& rendered, double intensity, const 
     return expected;
 }
 
+// Noise below full intensity, where the glow does not yet saturate, and the gallery's picture up
+// to full intensity: along the frame's edges, one clamp of each chain's composed kernel in place of
+// the clamp of every round is many levels off on both.
 TEST(EffectNeonLamp, MatchesItsChainsAtRealSizes) {
-    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        const std::vector<int> columns = NeonProbes(width);
-        const std::vector<int> rows = NeonProbes(height);
-        for (const Image& input : {Noise(width, height), Gallery(width, height)}) {
-            for (const double intensity : {0.5, 1.0}) {
-                Proc::SettingsEffectNeonLamp settings;
-                settings.intensity = intensity;
-                const Image rendered = RenderOneInput("EffectNeonLamp", settings, input);
-                EXPECT_TRUE(PixelsNear(rendered, NeonAt(input, rendered, intensity, columns, rows)))
-                    << width << "x" << height << " at intensity " << intensity;
-            }
-        }
+    struct Case {
+        int width;
+        int height;
+        bool noise;
+        double intensity;
+    };
+    for (const Case& c : {Case{1920, 1080, true, 0.3}, Case{1920, 1080, true, 0.5}, Case{1920, 1080, false, 0.5},
+                          Case{1920, 1080, false, 1.0}, Case{3840, 2160, true, 0.3}, Case{3840, 2160, false, 0.5}}) {
+        const Image input = c.noise ? Noise(c.width, c.height) : Gallery(c.width, c.height);
+        Proc::SettingsEffectNeonLamp settings;
+        settings.intensity = c.intensity;
+        const Image rendered = RenderOneInput("EffectNeonLamp", settings, input);
+        EXPECT_TRUE(
+            PixelsNear(rendered, NeonAt(input, rendered, c.intensity, NeonProbes(c.width), NeonProbes(c.height))))
+            << fmt::format("{}x{} {} at intensity {}", c.width, c.height, c.noise ? "noise" : "gallery", c.intensity);
     }
 }
 
