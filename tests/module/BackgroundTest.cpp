@@ -133,10 +133,6 @@ TEST(EffectFillBlurredBackground, LaysThePictureOverItsBlurredStretchedRectangle
                            RenderOneInput("EffectFillBlurredBackground", largest, input), 0));
 }
 
-/// The background fill as its steps give it, in double precision, at the output rows `rows`: the
-/// rectangle stretched over the frame by linear filtering, blurred across and then down with taps
-/// one texel apart (colour only, alpha the centre's), each frame between them stored in 8 bits, and
-/// the input laid over the blur by its alpha. Row i of the result is output row rows[i].
 /// Linear filtering as the renderer does it: the two texels either side are weighed by a fraction
 /// rounded to 8 bits.
 Rgba RendererSample(const Image& image, double u, double v) {
