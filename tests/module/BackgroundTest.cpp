@@ -272,8 +272,8 @@ TEST(EffectFillBlurredBackground, MatchesItsStepsOnNoiseAndTheGalleryPictureAtRe
          {Case{1920, 1080, false, 24, defaultRect}, Case{1920, 1080, true, 24, defaultRect},
           Case{3840, 2160, false, 24, defaultRect}, Case{3840, 2160, true, 24, defaultRect},
           Case{640, 360, true, 7, {0, 0, 1, 1}}, Case{320, 180, false, 1, {0.3, 0.6, 0.7, 0.4}},
-          Case{640, 360, false, 64, {0.1, 0.1, 0.9, 0.9}}, Case{640, 360, false, 100, {-0.2, 0.1, 0.9, 1.3}},
-          Case{400, 300, false, 256, {0.9, -0.5, 0.1, 1.5}}}) {
+          Case{320, 180, false, 64, {0.1, 0.1, 0.9, 0.9}}, Case{640, 360, false, 100, {-0.2, 0.1, 0.9, 1.3}},
+          Case{300, 200, false, 256, {0.9, -0.5, 0.1, 1.5}}}) {
         Image input{c.width, c.height, {}};
         if (c.gallery) {
             // Opaque pixels hide the background: the picture fades out towards its edges.
