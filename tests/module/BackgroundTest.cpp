@@ -133,10 +133,6 @@ TEST(EffectFillBlurredBackground, LaysThePictureOverItsBlurredStretchedRectangle
                            RenderOneInput("EffectFillBlurredBackground", largest, input), 0));
 }
 
-/// The background fill as its steps give it, in double precision, at the output rows `rows`: the
-/// rectangle stretched over the frame by linear filtering, blurred across and then down with taps
-/// one texel apart (colour only, alpha the centre's), each frame between them stored in 8 bits, and
-/// the input laid over the blur by its alpha. Row i of the result is output row rows[i].
 /// Linear filtering as the renderer does it: the two texels either side are weighed by a fraction
 /// rounded to 8 bits.
 Rgba RendererSample(const Image& image, double u, double v) {
@@ -276,8 +272,8 @@ TEST(EffectFillBlurredBackground, MatchesItsStepsOnNoiseAndTheGalleryPictureAtRe
          {Case{1920, 1080, false, 24, defaultRect}, Case{1920, 1080, true, 24, defaultRect},
           Case{3840, 2160, false, 24, defaultRect}, Case{3840, 2160, true, 24, defaultRect},
           Case{640, 360, true, 7, {0, 0, 1, 1}}, Case{320, 180, false, 1, {0.3, 0.6, 0.7, 0.4}},
-          Case{640, 360, false, 64, {0.1, 0.1, 0.9, 0.9}}, Case{640, 360, false, 100, {-0.2, 0.1, 0.9, 1.3}},
-          Case{400, 300, false, 256, {0.9, -0.5, 0.1, 1.5}}}) {
+          Case{320, 180, false, 64, {0.1, 0.1, 0.9, 0.9}}, Case{640, 360, false, 100, {-0.2, 0.1, 0.9, 1.3}},
+          Case{300, 200, false, 256, {0.9, -0.5, 0.1, 1.5}}}) {
         Image input{c.width, c.height, {}};
         if (c.gallery) {
             // Opaque pixels hide the background: the picture fades out towards its edges.

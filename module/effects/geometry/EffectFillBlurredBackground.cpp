@@ -25,9 +25,10 @@ using Proc::SettingsEffectFillBlurredBackground;
 // The software renderer runs a loop's body under a mask of the pixels still in it, which makes
 // every sum carried from round to round dearer than the tap it adds. Kernels up to
 // kLargestWrittenOut taps a side therefore have programs of their own, with every tap written out
-// and its weight a constant: about 0.65 times the cost of the loop. Building such a program takes
-// time that grows with its taps (a quarter of a second at 24, nine seconds at 256), so larger
-// kernels share one program that sums blocks of taps in a loop.
+// and its weight a constant: at 24 taps about three quarters of the cost of the loop below. Building
+// such a program takes time that grows with its taps (without the driver's disk cache about a third
+// of a second at 24, half a second at 64, nine seconds at 256), so larger kernels share one program
+// that sums blocks of taps in a loop.
 constexpr int kLargestWrittenOut = 64;
 constexpr int kBlockTaps = 8;
 
