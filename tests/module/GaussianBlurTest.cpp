@@ -229,6 +229,69 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
     }
 }
 
+TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReach) {
+    // The fast kernel is nearly flat out to sharp ends two and a half deviations of its normal
+    // counterpart out: a step, a one-pixel checker and noise, at the sizes users meet, from the least
+    // reach worked out from running sums (6 taps) to the widest, where the running sums group their
+    // samples into buckets.
+    struct FastCase {
+        int width;
+        int height;
+        std::vector<double> radii;
+    };
+    for (const auto& [width, height, radii] : {FastCase{1920, 1080, {0.00625, 0.0101, 0.02, 0.05, 0.2, 0.5, 1.0}},
+                                               FastCase{3840, 2160, {0.0035, 0.05, 0.3, 1.0}}}) {
+        const int edgeX = width / 2 + 1;
+        const int edgeY = height / 2 + 1;
+        const std::vector<Image> inputs{Steps(width, height, edgeX, edgeY), Checker(width, height),
+                                        Noise(width, height)};
+        for (const double radius : radii) {
+            // The kernel's ends lie 2 x 1.5 s pixels out, s = radius x width / 3.
+            const double reachPixels = radius * width;
+            std::vector<int> columns = AroundStep(width, edgeX, reachPixels / 3);
+            std::vector<int> rows = AroundStep(height, edgeY, reachPixels / 3);
+            for (const int probe : Probes(width)) {
+                columns.push_back(probe);
+            }
+            for (const int probe : Probes(height)) {
+                rows.push_back(probe);
+            }
+            std::sort(columns.begin(), columns.end());
+            columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), inputs[i]);
+                EXPECT_TRUE(PixelsNear(AtProbes(rendered, inputs[i], columns, rows),
+                                       BlurAt(inputs[i], radius, true, columns, rows)))
+                    << width << "x" << height << " " << Settings(radius, true) << " input " << i;
+            }
+        }
+    }
+}
+
+TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
+    // 16384 samples along one axis: the running sums' largest values and most levels; a thumbnail
+    // whose kernel reaches far past both ends. Alpha stays the centre's.
+    struct StripCase {
+        int width;
+        int height;
+        double radius;
+    };
+    for (const auto [width, height, radius] :
+         {StripCase{16384, 1, 0.002}, StripCase{16384, 1, 0.05}, StripCase{16384, 1, 1.0}, StripCase{1, 16384, 0.3},
+          StripCase{16384, 3, 0.6}, StripCase{48, 27, 0.5}, StripCase{48, 27, 1.0}, StripCase{27, 48, 0.3}}) {
+        for (const Image& input : {Noise(width, height), Pattern(width, height, 3)}) {
+            const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), input);
+            const std::vector<int> columns = Probes(width);
+            const std::vector<int> rows = Probes(height);
+            EXPECT_TRUE(
+                PixelsNear(AtProbes(rendered, input, columns, rows), BlurAt(input, radius, true, columns, rows)))
+                << width << "x" << height << " " << Settings(radius, true);
+        }
+    }
+}
+
 std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
     auto& manager = Ogl::OglManager::GetInstance();
     std::pair<std::size_t, std::size_t> livePooled;
