@@ -232,7 +232,7 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
 TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReach) {
     // The fast kernel is nearly flat out to sharp ends two and a half deviations of its normal
     // counterpart out: a step, a one-pixel checker and noise, at the sizes users meet, from the least
-    // reach worked out from running sums (6 taps) to the widest, where the running sums group their
+    // reach worked out from running sums (34 taps) to the widest, where the running sums group their
     // samples into buckets.
     struct FastCase {
         int width;
@@ -280,7 +280,7 @@ TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
     };
     for (const auto [width, height, radius] :
          {StripCase{16384, 1, 0.002}, StripCase{16384, 1, 0.05}, StripCase{16384, 1, 1.0}, StripCase{1, 16384, 0.3},
-          StripCase{16384, 3, 0.6}, StripCase{48, 27, 0.5}, StripCase{48, 27, 1.0}, StripCase{27, 48, 0.3}}) {
+          StripCase{16384, 3, 0.6}, StripCase{96, 54, 0.75}, StripCase{96, 54, 1.0}, StripCase{54, 96, 1.0}}) {
         for (const Image& input : {Noise(width, height), Pattern(width, height, 3)}) {
             const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), input);
             const std::vector<int> columns = Probes(width);
@@ -322,23 +322,34 @@ TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEvery
         << " bytes pooled";
 }
 
-TEST(EffectBlurGaussian, HoldsAtMostTwoTexturesWhileTheRadiusAndTheSizeChangeEveryFrame) {
+TEST(EffectBlurGaussian, HoldsOnlyWhatTheLastFrameReadWhileTheRadiusAndTheSizeChangeEveryFrame) {
     // Between frames the blur keeps what the last frame read: the frame between its two passes when
-    // summed tap by tap, its two float textures when reduced; nothing of other radii or sizes.
+    // summed tap by tap, its two float textures when reduced, that frame and the running sums of
+    // both axes for the fast rule's wide kernels; nothing of other radii or sizes. What one frame
+    // reads is what a new blur holds after that frame alone.
     const auto effect = MakeEffect("EffectBlurGaussian");
     const std::size_t idle = TexturesInUseAndBytesPooled().first;
     const std::vector<double> radii{0.002, 1, 0.01, 0.3, 0.0, 0.05, 0.6, 0.02, 0.15};
     const std::vector<std::pair<int, int>> sizes{{320, 180}, {333, 77}, {77, 333}, {640, 360}, {1, 1}, {256, 512}};
-    std::size_t most = 0;
     constexpr int kFrames = 120;
     for (int frame = 0; frame < kFrames; ++frame) {
         const auto [width, height] = sizes[static_cast<std::size_t>(frame) % sizes.size()];
         const double radius = radii[static_cast<std::size_t>(frame) % radii.size()];
-        effect->SetSettings(Core::Property::FromJsonText(Settings(radius, frame % 7 == 3)));
-        RenderFrame(*effect, Pattern(width, height, frame), static_cast<int64_t>(frame) * 40000);
-        most = std::max(most, TexturesInUseAndBytesPooled().first - idle);
+        const std::string settings = Settings(radius, frame % 7 == 3 || frame % 5 == 1);
+        const Image input = Pattern(width, height, frame);
+        effect->SetSettings(Core::Property::FromJsonText(settings));
+        RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
+        const std::size_t held = TexturesInUseAndBytesPooled().first - idle;
+        std::size_t needed = 0;
+        {
+            const auto alone = MakeEffect("EffectBlurGaussian");
+            alone->SetSettings(Core::Property::FromJsonText(settings));
+            RenderFrame(*alone, input);
+            needed = TexturesInUseAndBytesPooled().first - idle - held;
+        }
+        ASSERT_EQ(TexturesInUseAndBytesPooled().first - idle, held) << "a blur let go keeps textures";
+        EXPECT_LE(held, std::max<std::size_t>(needed, 2)) << width << "x" << height << " " << settings;
     }
-    EXPECT_LE(most, 2U);
 }
 
 TEST(EffectBlurGaussian, KeepsAFlatFrameFlatAtEveryRadiusUpToTheWidestFrame) {

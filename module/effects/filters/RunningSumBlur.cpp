@@ -25,14 +25,19 @@ namespace {
 // taken at their mean and spread, which is within a hundredth of a level.
 //
 // The running sums are kept before every block of kBlock samples at the first level, whose blocks
-// are summed in turn by kBlock at each level above until one level has at most kBlock blocks; the
+// are summed in turn by kFan at each level above until one level has at most kFan blocks; the
 // sum before any sample is then that of its block and the few samples between it and the block's
 // start or the next block's. Each level holds the two planes side by side along the axis, plane p
 // from p * stride, with stride one more than its count of blocks for the sum after the last.
-constexpr int kBlock = 8;
-constexpr int kBlockShift = 3;
-// Kernels of fewer taps a side are summed tap by tap, which then costs no more.
-constexpr int kLeastReach = 6;
+// Blocks of 16 keep the running sums within about a third of a frame of memory; groups of 4 above
+// keep the steps down to the first level short, which reads most.
+constexpr int kBlock = 16;
+constexpr int kBlockShift = 4;
+constexpr int kFan = 4;
+constexpr int kFanShift = 2;
+// Kernels of fewer taps a side are summed tap by tap, which then costs less: the running sums cost
+// about as much as 34 taps a side.
+constexpr int kLeastReach = 34;
 
 std::string Axis(BlurAxis axis) {
     return axis == BlurAxis::Across ? "x" : "y";
@@ -94,7 +99,7 @@ void main() {{
     result = sum;
 }}
 )glsl",
-                       Axis(axis), kBlock);
+                       Axis(axis), kFan);
 }
 
 // The running sum before block b of a level: that before its group of blocks, from the level
@@ -127,7 +132,7 @@ void main() {{
     result = sum;
 }}
 )glsl",
-                       Axis(axis), kBlockShift, kBlock - 1);
+                       Axis(axis), kFanShift, kFan - 1);
 }
 
 std::string FinalText(BlurAxis axis) {
@@ -136,14 +141,14 @@ uniform sampler2D tex;
 uniform usampler2D before0;
 uniform usampler2D before1;
 uniform usampler2D before2;
-uniform int stride;
-uniform int extent;
-uniform int side;
-uniform int reach;
-uniform int shift;
-uniform float constantWeight;
-uniform float squareWeight;
-uniform float reachSquares;
+flat in int stride;
+flat in int extent;
+flat in int side;
+flat in int reach;
+flat in int shift;
+flat in float constantWeight;
+flat in float squareWeight;
+flat in float reachSquares;
 
 const float kLevels = 255.0;
 
@@ -245,6 +250,37 @@ void main() {{
                        Axis(axis), kBlockShift, kBlock - 1, kBlock / 2, kBlock);
 }
 
+// The layout and the weights reach the fragments as flat values: the software renderer reads a flat
+// value once a triangle, where it reads a uniform again for every few pixels and every use.
+const char* const kFinalVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform ivec4 layout;
+uniform int bucketShift;
+uniform vec3 weights;
+varying vec2 TexCoord0;
+flat out int stride;
+flat out int extent;
+flat out int side;
+flat out int reach;
+flat out int shift;
+flat out float constantWeight;
+flat out float squareWeight;
+flat out float reachSquares;
+
+void main() {
+    TexCoord0 = vbo_xy_uv.xy;
+    stride = layout.x;
+    extent = layout.y;
+    side = layout.z;
+    reach = layout.w;
+    shift = bucketShift;
+    constantWeight = weights.x;
+    squareWeight = weights.y;
+    reachSquares = weights.z;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}
+)glsl";
+
 const ShaderSourceKeeper firstAcross{"EffectBlur_sumsFirstAcross", VShader::Id::FullFrame,
                                      [] { return FirstLevelText(BlurAxis::Across); }, "RunningSumBlur"};
 const ShaderSourceKeeper firstDown{"EffectBlur_sumsFirstDown", VShader::Id::FullFrame,
@@ -257,9 +293,9 @@ const ShaderSourceKeeper beforeAcross{"EffectBlur_sumsBeforeAcross", VShader::Id
                                       [] { return DownText(BlurAxis::Across); }, "RunningSumBlur"};
 const ShaderSourceKeeper beforeDown{"EffectBlur_sumsBeforeDown", VShader::Id::FullFrame,
                                     [] { return DownText(BlurAxis::Down); }, "RunningSumBlur"};
-const ShaderSourceKeeper finalAcross{"EffectBlur_sumsAcross", VShader::Id::FullFrame,
+const ShaderSourceKeeper finalAcross{"EffectBlur_sumsAcross", std::string(kFinalVertex),
                                      [] { return FinalText(BlurAxis::Across); }, "RunningSumBlur"};
-const ShaderSourceKeeper finalDown{"EffectBlur_sumsDown", VShader::Id::FullFrame,
+const ShaderSourceKeeper finalDown{"EffectBlur_sumsDown", std::string(kFinalVertex),
                                    [] { return FinalText(BlurAxis::Down); }, "RunningSumBlur"};
 
 /// The least shift for which the moments about any sample stay below 2^32: at most 2 reach + 1
@@ -320,7 +356,8 @@ FlatKernelFit FitFlatKernel(const GaussianKernel& kernel) {
 }
 
 bool UsesRunningSums(const GaussianKernel& kernel, const Frame& frame) {
-    return kernel.size >= kLeastReach && frame.GetFirstTexture().InternalFormat() == GL_RGBA8;
+    const GLenum format = frame.GetFirstTexture().InternalFormat();
+    return kernel.size >= kLeastReach && (format == GL_RGBA8 || format == GL_RGB8);
 }
 
 void RunningSumBlur::Run(const Frame& source, const Frame& between, const Frame& target, const GaussianKernel& kernel,
@@ -341,10 +378,10 @@ void RunningSumBlur::RunAxis(const Texture& source, const Texture& target, BlurA
     const int height = source.Height();
     const int side = alongX ? width : height;
     const int plane = (side + 1) / 2;
-    // Blocks at each level, the first of kBlock plane samples, each above of kBlock blocks below.
+    // Blocks at each level, the first of kBlock plane samples, each above of kFan blocks below.
     std::vector<int> counts{(plane + kBlock - 1) / kBlock};
-    while (counts.back() > kBlock) {
-        counts.push_back((counts.back() + kBlock - 1) / kBlock);
+    while (counts.back() > kFan) {
+        counts.push_back((counts.back() + kFan - 1) / kFan);
     }
     const auto levels = static_cast<int>(counts.size());
     const auto stride = [&](int level) { return counts[static_cast<std::size_t>(level)] + 1; };
@@ -403,14 +440,10 @@ void RunningSumBlur::RunAxis(const Texture& source, const Texture& target, BlurA
         .PerPixel("before0", Integer(textures.firstBefore[0]))
         .PerPixel("before1", Integer(textures.firstBefore[1]))
         .PerPixel("before2", Integer(textures.firstBefore[2]))
-        .Uniform("stride", stride(0))
-        .Uniform("extent", counts[0] * kBlock)
-        .Uniform("side", side)
-        .Uniform("reach", kernel.size)
-        .Uniform("shift", shift)
-        .Uniform("constantWeight", static_cast<float>(fit.constant))
-        .Uniform("squareWeight", static_cast<float>(fit.square))
-        .Uniform("reachSquares", static_cast<float>(reach * (reach + 1) * (2 * reach + 1) / 6))
+        .Uniform("layout", glm::ivec4(stride(0), counts[0] * kBlock, side, kernel.size))
+        .Uniform("bucketShift", shift)
+        .Uniform("weights", glm::vec3(static_cast<float>(fit.constant), static_cast<float>(fit.square),
+                                      static_cast<float>(reach * (reach + 1) * (2 * reach + 1) / 6)))
         .DrawInto(target);
 }
 
