@@ -230,8 +230,8 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
 }
 
 TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReach) {
-    // The fast kernel is nearly flat out to sharp ends two and a half deviations of its normal
-    // counterpart out: a step, a one-pixel checker and noise, at the sizes users meet, from the least
+    // The fast kernel is nearly flat out to sharp ends 3 s pixels out: a step, probed from 2 s to
+    // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet, from the least
     // reach worked out from running sums (34 taps) to the widest, where the running sums group their
     // samples into buckets.
     struct FastCase {
@@ -246,10 +246,9 @@ TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReac
         const std::vector<Image> inputs{Steps(width, height, edgeX, edgeY), Checker(width, height),
                                         Noise(width, height)};
         for (const double radius : radii) {
-            // The kernel's ends lie 2 x 1.5 s pixels out, s = radius x width / 3.
-            const double reachPixels = radius * width;
-            std::vector<int> columns = AroundStep(width, edgeX, reachPixels / 3);
-            std::vector<int> rows = AroundStep(height, edgeY, reachPixels / 3);
+            const double s = radius * width / 3;
+            std::vector<int> columns = AroundStep(width, edgeX, s);
+            std::vector<int> rows = AroundStep(height, edgeY, s);
             for (const int probe : Probes(width)) {
                 columns.push_back(probe);
             }

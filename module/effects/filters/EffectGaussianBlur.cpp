@@ -537,7 +537,7 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     }
     blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
     if (runningSums) {
-        blurCache.runningSums.Run(*rgba, *blurCache.horizontal, *dst, kernel, storage);
+        blurCache.runningSums.Run(rgba, blurCache.horizontal, *dst, kernel, storage);
         return;
     }
 

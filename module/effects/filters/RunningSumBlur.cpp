@@ -13,8 +13,8 @@ namespace {
 // a sum over one of the axis's two parity planes: plane p holds the pixels 2j + p, clamped to the
 // frame, and beyond either end the frame's edge pixel. The kernel is nearly flat with sharp ends,
 // which a smooth reduction cannot keep; a sum between two ends is exact as a difference of running
-// sums. Its weights c0 + c1 i^2 (within a thousandth of the Gaussian, whose fall over the kernel is
-// at most an eighth of a deviation squared) make the sum at plane sample k
+// sums. Its weights c0 + c1 i^2 (within a thousandth of the Gaussian's own, which fall only to
+// exp(-1/8) at the ends) make the sum at plane sample k
 //
 //     c0 sum P[j] + c1 sum (j - k)^2 P[j],   j from k - reach to k + reach,
 //
@@ -29,8 +29,8 @@ namespace {
 // sum before any sample is then that of its block and the few samples between it and the block's
 // start or the next block's. Each level holds the two planes side by side along the axis, plane p
 // from p * stride, with stride one more than its count of blocks for the sum after the last.
-// Blocks of 16 keep the running sums within about a third of a frame of memory; groups of 4 above
-// keep the steps down to the first level short, which reads most.
+// Blocks of 16 keep the four textures of an axis's first level within one 8-bit frame's bytes
+// together; groups of 4 above keep the steps back down to the first level short.
 constexpr int kBlock = 16;
 constexpr int kBlockShift = 4;
 constexpr int kFan = 4;
@@ -360,10 +360,10 @@ bool UsesRunningSums(const GaussianKernel& kernel, const Frame& frame) {
     return kernel.size >= kLeastReach && (format == GL_RGBA8 || format == GL_RGB8);
 }
 
-void RunningSumBlur::Run(const Frame& source, const Frame& between, const Frame& target, const GaussianKernel& kernel,
-                         const ShaderStorage& storage) {
-    RunAxis(source.GetFirstTexture(), between.GetFirstTexture(), BlurAxis::Across, kernel, across_, storage);
-    RunAxis(between.GetFirstTexture(), target.GetFirstTexture(), BlurAxis::Down, kernel, down_, storage);
+void RunningSumBlur::Run(const FramePtr& source, const FramePtr& between, const Frame& target,
+                         const GaussianKernel& kernel, const ShaderStorage& storage) {
+    RunAxis(source, between->GetFirstTexture(), BlurAxis::Across, kernel, across_, storage);
+    RunAxis(between, target.GetFirstTexture(), BlurAxis::Down, kernel, down_, storage);
 }
 
 void RunningSumBlur::Release() {
@@ -371,11 +371,11 @@ void RunningSumBlur::Release() {
     down_ = {};
 }
 
-void RunningSumBlur::RunAxis(const Texture& source, const Texture& target, BlurAxis axis, const GaussianKernel& kernel,
+void RunningSumBlur::RunAxis(const FramePtr& source, const Texture& target, BlurAxis axis, const GaussianKernel& kernel,
                              AxisTextures& textures, const ShaderStorage& storage) {
     const bool alongX = axis == BlurAxis::Across;
-    const int width = source.Width();
-    const int height = source.Height();
+    const int width = source->GetFrameInfo().width;
+    const int height = source->GetFrameInfo().height;
     const int side = alongX ? width : height;
     const int plane = (side + 1) / 2;
     // Blocks at each level, the first of kBlock plane samples, each above of kFan blocks below.
@@ -397,11 +397,10 @@ void RunningSumBlur::RunAxis(const Texture& source, const Texture& target, BlurA
         Fit(before, axis, 2 * stride(0), width, height);
     }
     const int shift = BucketShift(kernel.size);
-    const TexturePtr input(const_cast<Texture*>(&source));
 
     for (int moment = 0; moment < 3; ++moment) {
         Pass first(storage, alongX ? firstAcross : firstDown);
-        first.PerPixel("tex", input)
+        first.PerPixel("tex", source)
             .Uniform("stride", stride(0))
             .Uniform("count", counts[0])
             .Uniform("side", side)
@@ -436,7 +435,7 @@ void RunningSumBlur::RunAxis(const Texture& source, const Texture& target, BlurA
     const FlatKernelFit fit = FitFlatKernel(kernel);
     const double reach = kernel.size;
     Pass last(storage, alongX ? finalAcross : finalDown);
-    last.PerPixel("tex", input)
+    last.PerPixel("tex", source)
         .PerPixel("before0", Integer(textures.firstBefore[0]))
         .PerPixel("before1", Integer(textures.firstBefore[1]))
         .PerPixel("before2", Integer(textures.firstBefore[2]))

@@ -30,7 +30,7 @@ public:
     /// Blurs the colour of `source` into `target` through `between` (both of `source`'s size and
     /// format, `between` rounded to 8 bits as a tap-by-tap sum keeps it), across and then down, with
     /// taps two texels apart; alpha is the centre's.
-    void Run(const Frame& source, const Frame& between, const Frame& target, const GaussianKernel& kernel,
+    void Run(const FramePtr& source, const FramePtr& between, const Frame& target, const GaussianKernel& kernel,
              const ShaderStorage& storage);
 
     /// Lets go of the textures.
@@ -45,7 +45,7 @@ private:
         std::array<TexturePtr, 3> firstBefore;
     };
 
-    void RunAxis(const Texture& source, const Texture& target, BlurAxis axis, const GaussianKernel& kernel,
+    void RunAxis(const FramePtr& source, const Texture& target, BlurAxis axis, const GaussianKernel& kernel,
                  AxisTextures& textures, const ShaderStorage& storage);
 
     AxisTextures across_;
