@@ -27,6 +27,7 @@ std::size_t BytesPerPixel(GLenum internalFormat) {
         case GL_RG32F:
             return 8;
         case GL_RGBA32F:
+        case GL_RGBA32UI:
             return 16;
         default:
             throw std::invalid_argument(fmt::format("Unsupported texture format 0x{:x}", internalFormat));
@@ -167,9 +168,16 @@ GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
         glTextureStorage2D(id, 1, internalFormat, width, height);
     }
     if (poison_) {
-        constexpr std::array<GLenum, 4> kLayouts{GL_RED, GL_RG, GL_RGB, GL_RGBA};
-        glClearTexImage(id, 0, kLayouts.at(static_cast<std::size_t>(ComponentsPerPixel(internalFormat) - 1)), GL_FLOAT,
-                        poison_->data());
+        if (internalFormat == GL_R8UI || internalFormat == GL_RGBA32UI) {
+            // Integer textures take integer data: every bit set, which no sum of 8-bit values reaches.
+            constexpr std::array<GLuint, 4> kAllSet{~0U, ~0U, ~0U, ~0U};
+            glClearTexImage(id, 0, internalFormat == GL_R8UI ? GL_RED_INTEGER : GL_RGBA_INTEGER, GL_UNSIGNED_INT,
+                            kAllSet.data());
+        } else {
+            constexpr std::array<GLenum, 4> kLayouts{GL_RED, GL_RG, GL_RGB, GL_RGBA};
+            glClearTexImage(id, 0, kLayouts.at(static_cast<std::size_t>(ComponentsPerPixel(internalFormat) - 1)),
+                            GL_FLOAT, poison_->data());
+        }
     }
     return id;
 }

@@ -200,6 +200,68 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
     }
 }
 
+TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReach) {
+    // The fast kernel is nearly flat out to sharp ends 3 s pixels out: a step, probed from 2 s to
+    // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet, from the least
+    // reach worked out from running sums (34 taps) to the widest, where the running sums group their
+    // samples into buckets.
+    struct FastCase {
+        int width;
+        int height;
+        std::vector<double> radii;
+    };
+    for (const auto& [width, height, radii] : {FastCase{1920, 1080, {0.00625, 0.0101, 0.02, 0.05, 0.2, 0.5, 1.0}},
+                                               FastCase{3840, 2160, {0.0035, 0.05, 0.3, 1.0}}}) {
+        const int edgeX = width / 2 + 1;
+        const int edgeY = height / 2 + 1;
+        const std::vector<Image> inputs{Steps(width, height, edgeX, edgeY), Checker(width, height),
+                                        Noise(width, height)};
+        for (const double radius : radii) {
+            const double s = radius * width / 3;
+            std::vector<int> columns = AroundStep(width, edgeX, s);
+            std::vector<int> rows = AroundStep(height, edgeY, s);
+            for (const int probe : Probes(width)) {
+                columns.push_back(probe);
+            }
+            for (const int probe : Probes(height)) {
+                rows.push_back(probe);
+            }
+            std::sort(columns.begin(), columns.end());
+            columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), inputs[i]);
+                EXPECT_TRUE(PixelsNear(AtProbes(rendered, inputs[i], columns, rows),
+                                       BlurAt(inputs[i], radius, true, columns, rows)))
+                    << width << "x" << height << " " << Settings(radius, true) << " input " << i;
+            }
+        }
+    }
+}
+
+TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
+    // 16384 samples along one axis: the running sums' largest values and most levels; a thumbnail
+    // whose kernel reaches far past both ends. Alpha stays the centre's.
+    struct StripCase {
+        int width;
+        int height;
+        double radius;
+    };
+    for (const auto [width, height, radius] :
+         {StripCase{16384, 1, 0.002}, StripCase{16384, 1, 0.05}, StripCase{16384, 1, 1.0}, StripCase{1, 16384, 0.3},
+          StripCase{16384, 3, 0.6}, StripCase{96, 54, 0.75}, StripCase{96, 54, 1.0}, StripCase{54, 96, 1.0}}) {
+        for (const Image& input : {Noise(width, height), Pattern(width, height, 3)}) {
+            const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), input);
+            const std::vector<int> columns = Probes(width);
+            const std::vector<int> rows = Probes(height);
+            EXPECT_TRUE(
+                PixelsNear(AtProbes(rendered, input, columns, rows), BlurAt(input, radius, true, columns, rows)))
+                << width << "x" << height << " " << Settings(radius, true);
+        }
+    }
+}
+
 std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
     auto& manager = Ogl::OglManager::GetInstance();
     std::pair<std::size_t, std::size_t> livePooled;
@@ -230,23 +292,34 @@ TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEvery
         << " bytes pooled";
 }
 
-TEST(EffectBlurGaussian, HoldsAtMostTwoTexturesWhileTheRadiusAndTheSizeChangeEveryFrame) {
+TEST(EffectBlurGaussian, HoldsOnlyWhatTheLastFrameReadWhileTheRadiusAndTheSizeChangeEveryFrame) {
     // Between frames the blur keeps what the last frame read: the frame between its two passes when
-    // summed tap by tap, its two float textures when reduced; nothing of other radii or sizes.
+    // summed tap by tap, its two float textures when reduced, that frame and the running sums of
+    // both axes for the fast rule's wide kernels; nothing of other radii or sizes. What one frame
+    // reads is what a new blur holds after that frame alone.
     const auto effect = MakeEffect("EffectBlurGaussian");
     const std::size_t idle = TexturesInUseAndBytesPooled().first;
     const std::vector<double> radii{0.002, 1, 0.01, 0.3, 0.0, 0.05, 0.6, 0.02, 0.15};
     const std::vector<std::pair<int, int>> sizes{{320, 180}, {333, 77}, {77, 333}, {640, 360}, {1, 1}, {256, 512}};
-    std::size_t most = 0;
     constexpr int kFrames = 120;
     for (int frame = 0; frame < kFrames; ++frame) {
         const auto [width, height] = sizes[static_cast<std::size_t>(frame) % sizes.size()];
         const double radius = radii[static_cast<std::size_t>(frame) % radii.size()];
-        effect->SetSettings(Core::Property::FromJsonText(Settings(radius, frame % 7 == 3)));
-        RenderFrame(*effect, Pattern(width, height, frame), static_cast<int64_t>(frame) * 40000);
-        most = std::max(most, TexturesInUseAndBytesPooled().first - idle);
+        const std::string settings = Settings(radius, frame % 7 == 3 || frame % 5 == 1);
+        const Image input = Pattern(width, height, frame);
+        effect->SetSettings(Core::Property::FromJsonText(settings));
+        RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
+        const std::size_t held = TexturesInUseAndBytesPooled().first - idle;
+        std::size_t needed = 0;
+        {
+            const auto alone = MakeEffect("EffectBlurGaussian");
+            alone->SetSettings(Core::Property::FromJsonText(settings));
+            RenderFrame(*alone, input);
+            needed = TexturesInUseAndBytesPooled().first - idle - held;
+        }
+        ASSERT_EQ(TexturesInUseAndBytesPooled().first - idle, held) << "a blur let go keeps textures";
+        EXPECT_LE(held, std::max<std::size_t>(needed, 2)) << width << "x" << height << " " << settings;
     }
-    EXPECT_LE(most, 2U);
 }
 
 TEST(EffectBlurGaussian, KeepsAFlatFrameFlatAtEveryRadiusUpToTheWidestFrame) {

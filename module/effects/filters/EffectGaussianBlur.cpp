@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "effects/filters/RunningSumBlur.h"
 #include "framework/GaussianBlur.h"
 
 namespace Kelpin::Ogl {
@@ -293,6 +294,8 @@ public:
     // and let go when a frame sums tap by tap.
     TexturePtr wide;
     TexturePtr narrow;
+    // The fast rule's running sums, while frames use them.
+    RunningSumBlur runningSums;
 };
 
 /// Draws into the top left `width` x `height` texels of `target`.
@@ -513,10 +516,15 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
 
     // The fast rule's kernel is nearly flat out to its sharp ends, which no smooth reduction keeps:
-    // it is always summed tap by tap, as are kernels too narrow to gain from the pyramid.
+    // it is summed from running sums, or tap by tap, as are kernels too narrow to gain from the
+    // pyramid.
     const CoarseGaussian coarse = settings.fastImpl
                                       ? CoarseGaussian{0, 0, 0, 1, 1}
                                       : MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius));
+    const bool runningSums = settings.fastImpl && UsesRunningSums(kernel, *rgba);
+    if (!runningSums) {
+        blurCache.runningSums.Release();
+    }
     if (coarse.levels > 0) {
         blurCache.horizontal.reset();
         PyramidBlur(dst, rgba, coarse, blurCache, storage);
@@ -528,6 +536,10 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
         blurCache.horizontal = Frame::Create();
     }
     blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
+    if (runningSums) {
+        blurCache.runningSums.Run(rgba, blurCache.horizontal, *dst, kernel, storage);
+        return;
+    }
 
     // Taps two texels apart, every one on a texel centre; colour is blurred, alpha is the centre's.
     GaussianPass(storage, kernel, BlurAxis::Across, 2.0F / static_cast<float>(info.width), BlurredChannels::Colour)
