@@ -1,8 +1,11 @@
 #include "effects/filters/EffectGaussianBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -45,6 +48,10 @@ constexpr float kWideSamplesPerDeviation = 2.0F;
 constexpr int kCoarseReach = 12;
 constexpr int kBlockMargin = kCoarseReach + 2;
 constexpr int kBlockExtra = 2 * kBlockMargin + 1;
+// The one-axis reductions keep their levels in half float, a quarter of the pyramid's bytes: with
+// the first level summed straight from the frame and the coarse blur, a value passes through half
+// float twice before the last draw, which keeps the bars within a level of the dense sum.
+constexpr GLenum kReductionFormat = GL_RGBA16F;
 
 // Where a pass finds sample c of parity plane p along its axis: at
 // p * block + clamp(step * c + p * parityShift + offset, 0, last). The frame itself interleaves its
@@ -142,6 +149,56 @@ void main() {{
 }}
 )glsl",
                                          axis, kBlockMargin);
+}
+
+// A reduction along one axis filters the frame straight to its first kept level, up to this one,
+// with the smooth steps of the levels before it composed into one kernel: those larger levels are
+// never stored, and the composed sum reads about as many texels as their steps would.
+constexpr int kMostDirectLevels = 4;
+
+/// The [1 4 6 4 1] / 16 steps of `levels` levels composed, in samples of one parity plane of the
+/// frame: 4 (2^levels - 1) + 1 weights, the middle one for the sample itself.
+std::vector<double> ComposedSteps(int levels) {
+    constexpr std::array<double, 5> kStep{1.0 / 16, 4.0 / 16, 6.0 / 16, 4.0 / 16, 1.0 / 16};
+    std::vector<double> kernel{1.0};
+    for (int level = 0; level < levels; ++level) {
+        const std::size_t spacing = std::size_t{1} << level;
+        std::vector<double> next(kernel.size() + 4 * spacing, 0.0);
+        for (std::size_t k = 0; k < kernel.size(); ++k) {
+            for (std::size_t j = 0; j < kStep.size(); ++j) {
+                next[k + j * spacing] += kernel[k] * kStep[j];
+            }
+        }
+        kernel = std::move(next);
+    }
+    return kernel;
+}
+
+// Every weight is a whole number over 16^levels, exact in float.
+std::string DirectText(char axis, int levels) {
+    const std::vector<double> kernel = ComposedSteps(levels);
+    const int reach = static_cast<int>(kernel.size() / 2);
+    std::string taps;
+    for (int k = -reach; k <= reach; ++k) {
+        taps += fmt::format(R"glsl(
+    at.{0} = start + clamp(centre + step * {1}, 0, lastIndex);
+    sum += texelFetch(tex, at, 0) * {2:.9e};)glsl",
+                            axis, k, kernel[static_cast<std::size_t>(k + reach)]);
+    }
+    return kLayoutFragment + fmt::format(R"glsl(
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int parity = texel.{0} / blockSize;
+    int sample = (texel.{0} - parity * blockSize - {1}) * {2};
+    int start = parity * sourceLayout.x;
+    int centre = sourceLayout.y * sample + parity * sourceLayout.z + sourceLayout.w;
+    int step = sourceLayout.y;
+    ivec2 at = texel;
+    vec4 sum = vec4(0.0);{3}
+    gl_FragColor = sum;
+}}
+)glsl",
+                                         axis, kBlockMargin, 1 << levels, taps);
 }
 
 std::string CoarseVertex() {
@@ -281,6 +338,17 @@ const ShaderSourceKeeper upDown{"EffectBlur_upDown", UpVertex(), [] { return UpT
                                 "EffectGaussianBlur"};
 const ShaderSourceKeeper upAcross{"EffectBlur_upAcross", UpVertex(), [] { return UpText('x', true); },
                                   "EffectGaussianBlur"};
+
+const ShaderSourceKeeper directAcross[kMostDirectLevels]{
+    {"EffectBlur_directAcross1", LayoutVertex(), [] { return DirectText('x', 1); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross2", LayoutVertex(), [] { return DirectText('x', 2); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross3", LayoutVertex(), [] { return DirectText('x', 3); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross4", LayoutVertex(), [] { return DirectText('x', 4); }, "EffectGaussianBlur"}};
+const ShaderSourceKeeper directDown[kMostDirectLevels]{
+    {"EffectBlur_directDown1", LayoutVertex(), [] { return DirectText('y', 1); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown2", LayoutVertex(), [] { return DirectText('y', 2); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown3", LayoutVertex(), [] { return DirectText('y', 3); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown4", LayoutVertex(), [] { return DirectText('y', 4); }, "EffectGaussianBlur"}};
 
 class EffectBlurOGLCache final : public OglCache {
 public:
@@ -424,26 +492,30 @@ void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian&
     const int width = frame.GetFrameInfo().width;
     const int height = frame.GetFrameInfo().height;
     const int side = alongX ? width : height;
-    // Odd levels go to the first texture, even ones to the second, the coarse blur to the other one
-    // than the last level's: the second is never asked for more than the second level's size, or
-    // the first's when there is only one.
+    const int direct = std::min(coarse.levels, kMostDirectLevels);
+    // The first level kept goes to the first texture, the next to the second and so on in turn,
+    // the coarse blur to the other one than the last level's: the second is never asked for more
+    // than the level after the first, or the first's when there is none.
     const auto make = [&](TexturePtr& texture, int level) {
         const int levelSide = LevelWidth(side, level);
         const int textureWidth = alongX ? levelSide : width;
         const int textureHeight = alongX ? height : levelSide;
         if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight) {
-            texture = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
+            texture = Texture::Create(textureWidth, textureHeight, kReductionFormat);
         }
     };
-    make(first_, 1);
-    make(second_, coarse.levels == 1 ? 1 : 2);
+    make(first_, direct);
+    make(second_, coarse.levels == direct ? direct : direct + 1);
     const auto region = [&](Pass& pass, const Texture& target, int along) {
         DrawRegion(pass, target, alongX ? along : width, alongX ? height : along);
     };
-    TexturePtr previous(&frame.GetFirstTexture());
-    AxisLayout previousLayout = FrameAxis(side);
-    TexturePtr target = first_;
-    for (int level = 1; level <= coarse.levels; ++level) {
+    AxisLayout previousLayout = LevelAxis(side, direct);
+    Pass first(storage, (alongX ? directAcross : directDown)[direct - 1]);
+    region(Layout(first.PerPixel("tex", TexturePtr(&frame.GetFirstTexture())), FrameAxis(side), previousLayout),
+           *first_, 2 * previousLayout.block);
+    TexturePtr previous = first_;
+    TexturePtr target = second_;
+    for (int level = direct + 1; level <= coarse.levels; ++level) {
         const AxisLayout layout = LevelAxis(side, level);
         Pass down(storage, alongX ? downAcross : downDown);
         region(Layout(down.PerPixel("tex", previous), previousLayout, layout), *target, 2 * layout.block);
@@ -522,20 +594,41 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
         PyramidBlur(dst, rgba, coarse, blurCache, storage);
         return;
     }
+    const AcrossPass across = SumAcross(rgba, kernel, blurCache, storage);
+    GaussianPass(storage, kernel, BlurAxis::Down, across.spacing, BlurredChannels::Colour)
+        .PerPixel("tex", across.frame)
+        .DrawInto(*dst);
+}
+
+EffectGaussianBlur::AcrossPass EffectGaussianBlur::SumAcross(const FramePtr& rgba, const GaussianKernel& kernel,
+                                                             OglCache& cache, const ShaderStorage& storage) {
+    auto& blurCache = static_cast<EffectBlurOGLCache&>(cache);
     blurCache.wide.reset();
     blurCache.narrow.reset();
     if (!blurCache.horizontal) {
         blurCache.horizontal = Frame::Create();
     }
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
     blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
-
     // Taps two texels apart, every one on a texel centre; colour is blurred, alpha is the centre's.
     GaussianPass(storage, kernel, BlurAxis::Across, 2.0F / static_cast<float>(info.width), BlurredChannels::Colour)
         .PerPixel("tex", rgba)
         .DrawInto(*blurCache.horizontal);
-    GaussianPass(storage, kernel, BlurAxis::Down, 2.0F / static_cast<float>(info.height), BlurredChannels::Colour)
-        .PerPixel("tex", blurCache.horizontal)
-        .DrawInto(*dst);
+    return {blurCache.horizontal, kernel, 2.0F / static_cast<float>(info.height)};
+}
+
+EffectGaussianBlur::AcrossPass EffectGaussianBlur::BlurAcross(DataVideoPtr& src, const ShaderStorage& storage,
+                                                              OglCache* cache) {
+    const auto settings = CopySettings();
+    auto& blurCache = GetCache<EffectBlurOGLCache>(cache);
+    const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    const auto longer = static_cast<float>(std::max(info.width, info.height));
+    const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
+    if (!settings.fastImpl && MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius)).levels > 0) {
+        throw std::logic_error("The blur's across pass alone is only for radii summed tap by tap");
+    }
+    return SumAcross(rgba, kernel, blurCache, storage);
 }
 
 }  // namespace Kelpin::Ogl

@@ -17,6 +17,20 @@ public:
     KELPIN_ALGORITHM_NAME("EffectGaussianBlur")
     OglCache* CreateCache() override;
     KELPIN_ONE_INPUT_PROCESSING;
+
+    /// The across pass of a blur summed tap by tap, for a composite that draws the down pass
+    /// itself: `frame` is the cache's frame, `kernel` and `spacing` (in texture units) the down
+    /// pass's. Fails for a radius that the blur reduces.
+    struct AcrossPass {
+        FramePtr frame;
+        GaussianKernel kernel;
+        float spacing;
+    };
+    AcrossPass BlurAcross(DataVideoPtr& src, const ShaderStorage& storage, OglCache* cache);
+
+private:
+    static AcrossPass SumAcross(const FramePtr& rgba, const GaussianKernel& kernel, OglCache& cache,
+                                const ShaderStorage& storage);
 };
 
 /// The deviation of the normal rule, in taps, for a frame whose longer side is `longerSide` pixels.
