@@ -21,8 +21,10 @@ public:
     KELPIN_TWO_INPUT_PROCESSING;
 
 private:
-    void Blur(FramePtr& target, DataVideoPtr& input, double amount, double time, const ShaderStorage& storage,
-              OglCache* cache);
+    /// Draws `picture`'s share of the mix of `first` and `second` at `weight` into `dst`, blurred
+    /// by `blurAmount` when that is not negative.
+    void DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst, const DataVideoPtr& first,
+                   const DataVideoPtr& second, double weight, const ShaderStorage& storage, OglCache* cache);
 
     EffectGaussianBlur blur_;
 };
