@@ -30,7 +30,11 @@ int RunRender(Module& module, const RenderOptions& options) {
     for (const auto& input : options.inputs) {
         IsRaw(input);
     }
-    IsRaw(options.output);
+    if (IsRaw(options.output) && options.output == "-" && StandardOutputIsTerminal()) {
+        throw UsageError(
+            "The standard output is a terminal, which raw frames would flood: redirect it to a file or a pipe, or "
+            "give -o a file name");
+    }
 
     RequireGl();
     if (size) {
@@ -53,6 +57,10 @@ int RunRender(Module& module, const RenderOptions& options) {
     const Timeline timeline = options.frames ? Timeline::Clip(*options.frames, options.fps, effect.Kind())
                               : stream       ? Timeline::Stream(options.progress, options.duration, options.fps)
                                              : Timeline::SingleFrame(options.progress, options.duration);
+    if (timeline.frames != 1) {
+        // What a clip or a stream has finished is worth keeping when it is interrupted.
+        KeepFinishedFrames();
+    }
     // A PNG output of a stream is numbered as a clip is; its length is unknown.
     const auto sink = OpenOutput(options.output, stream ? std::optional<int>(0) : options.frames);
     std::optional<ProgressLine> progress;

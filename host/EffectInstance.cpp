@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "foundation/Exception.h"
+#include "foundation/RegularFile.h"
 #include "proc/ImageHandler.h"
 
 namespace Kelpin::Host {
@@ -95,14 +94,14 @@ std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect
 }
 
 Core::Property ReadSettingsFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
-        throw std::runtime_error(fmt::format("Cannot read the settings file {}", path.string()));
+    RegularFile file(path, path.string(), "a settings file");
+    const std::string text = file.ReadAll(kMaxSettingsFileBytes);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw std::runtime_error(fmt::format(
+            R"({} is empty; a settings file holds a JSON object such as {{"intensity": 0.5}})", path.string()));
     }
     try {
-        Core::Property settings = Core::Property::FromJsonText(text.str());
-        return settings;
+        return Core::Property::FromJsonText(text);
     } catch (const Core::Property::Json::parse_error& error) {
         throw std::runtime_error(fmt::format("{} is not valid JSON: {}", path.string(), JsonErrorText(error)));
     }
@@ -128,8 +127,9 @@ Core::Property ParseSettingsArgument(const std::string& text) {
             throw std::runtime_error(fmt::format("The settings are not valid JSON: {}", JsonErrorText(error)));
         }
     }
+    // Whatever is there is read as a file, and refused as such when it is a folder or a FIFO.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(text, error)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(text, error))) {
         throw std::runtime_error(
             fmt::format("-s takes JSON text or the path of a JSON file; there is no file \"{}\"", text));
     }

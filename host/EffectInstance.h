@@ -51,7 +51,11 @@ std::string JsonErrorText(const std::exception& error);
 /// that file. Throws std::runtime_error naming the file when they do not suit the effect.
 std::optional<std::filesystem::path> ApplyExampleSettings(EffectInstance& effect);
 
-/// Reads a settings file as JSON; throws std::runtime_error naming the file and the reason.
+/// The largest settings file read: shader texts, tables and lists of settings take far less.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
+
+/// Reads a settings file as JSON: a regular file of at most kMaxSettingsFileBytes. Throws
+/// std::runtime_error naming the file and the reason.
 Core::Property ReadSettingsFile(const std::filesystem::path& path);
 
 /// `-s`: JSON text, or the path of a JSON file. Throws std::runtime_error for either gone wrong.

@@ -9,10 +9,7 @@
 
 namespace Kelpin::Host {
 
-/// Decodes a PNG file of any kind: palettes and greys become RGB, a transparency chunk becomes
-/// alpha, 16-bit samples are scaled to 8 bits. Throws std::runtime_error naming the file when it
-/// is missing, unreadable or not a sound PNG, and std::invalid_argument when its header declares
-/// a side beyond `maxSide`, before any pixel is decoded.
+/// Decodes a PNG file of any kind as ReadPngFile does, as RGB or, when it has alpha, RGBA.
 Picture ReadPng(const std::filesystem::path& path, int maxSide);
 
 /// Encodes the picture as an 8-bit RGB or RGBA PNG.

@@ -59,8 +59,8 @@ bool RawReader::Read(std::vector<uint8_t>& frame) {
         return false;
     }
     if (filled < frameBytes_) {
-        throw std::runtime_error(fmt::format("{} ends inside frame {}: {} of its {} bytes came", name_, framesRead_ + 1,
-                                             filled, frameBytes_));
+        throw std::runtime_error(fmt::format("{} ends inside frame {}: {} of its {} bytes came", OpeningName(name_),
+                                             framesRead_ + 1, filled, frameBytes_));
     }
     ++framesRead_;
     return true;

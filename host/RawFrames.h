@@ -37,4 +37,9 @@ void WidenPipe(int fd);
 /// The standard input's display name in messages.
 inline constexpr const char* kStandardInputName = "the standard input";
 
+/// An input's display name where it opens a sentence.
+inline std::string OpeningName(const std::string& name) {
+    return name == kStandardInputName ? "The standard input" : name;
+}
+
 }  // namespace Kelpin::Host

@@ -41,28 +41,39 @@ std::size_t Distance(const std::string& a, const std::string& b) {
 
 std::string UnknownId(const Registry& registry, const std::string& classId) {
     std::string message = fmt::format("No effect \"{}\" is registered", classId);
-    // Longer than any id: no near one to name, and no time spent on finding it.
-    constexpr std::size_t kLongestId = 64;
-    if (classId.size() > kLongestId) {
-        return message;
-    }
-    const Registration* nearest = nullptr;
-    std::size_t best = 0;
+    std::vector<std::string> ids;
     for (const auto& registration : registry.Registrations()) {
-        const std::size_t distance = Distance(classId, registration.classId);
-        if (nearest == nullptr || distance < best) {
-            nearest = &registration;
-            best = distance;
-        }
+        ids.push_back(registration.classId);
     }
-    // A third of the letters wrong or more is another word, not a slip.
-    if (nearest != nullptr && best <= std::max<std::size_t>(2, classId.size() / 3)) {
-        message += fmt::format("; did you mean {}?", nearest->classId);
+    if (const auto nearest = NearestName(classId, ids)) {
+        message += fmt::format("; did you mean {}?", *nearest);
     }
     return message;
 }
 
 }  // namespace
+
+std::optional<std::string> NearestName(const std::string& typed, const std::vector<std::string>& names) {
+    // Longer than any name: no near one to name, and no time spent on finding it.
+    constexpr std::size_t kLongestName = 64;
+    if (typed.size() > kLongestName) {
+        return std::nullopt;
+    }
+    const std::string* nearest = nullptr;
+    std::size_t best = 0;
+    for (const auto& name : names) {
+        const std::size_t distance = Distance(typed, name);
+        if (nearest == nullptr || distance < best) {
+            nearest = &name;
+            best = distance;
+        }
+    }
+    // A third of the letters wrong or more is another word, not a slip.
+    if (nearest != nullptr && best <= std::max<std::size_t>(2, typed.size() / 3)) {
+        return *nearest;
+    }
+    return std::nullopt;
+}
 
 const char* KindName(InputKind kind) {
     return kKindNames[static_cast<int>(kind)];

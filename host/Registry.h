@@ -3,6 +3,7 @@
 // effect factory that builds effects from it. Registration happens once on the loading thread;
 // afterwards any thread may read the registry and call the factory.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,10 @@ struct Registration {
 
     InputKind Kind() const { return static_cast<InputKind>(factory.index()); }
 };
+
+/// The name among `names` nearest to `typed`, ignoring case, when it is near enough to be a slip
+/// of the keys or a name typed short of its last word; none otherwise.
+std::optional<std::string> NearestName(const std::string& typed, const std::vector<std::string>& names);
 
 class Registry final : public Proc::IEffectRegistry {
 public:

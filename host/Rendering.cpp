@@ -44,6 +44,29 @@ bool EndsWith(const std::string& path, std::string_view suffix) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+/// The codes that H.273 defines, as ranges: the others are reserved.
+struct CodeRange {
+    uint32_t first;
+    uint32_t last;
+};
+constexpr CodeRange kH273Primaries[] = {{1, 2}, {4, 12}, {22, 22}};
+constexpr CodeRange kH273Transfers[] = {{1, 2}, {4, 18}};
+constexpr CodeRange kH273Matrices[] = {{0, 2}, {4, 14}};
+
+template <std::size_t N>
+void CheckH273Code(const char* what, uint32_t code, const CodeRange (&defined)[N]) {
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto [first, last] = defined[i];
+        if (code >= first && code <= last) {
+            return;
+        }
+        list += i == 0 ? "" : i + 1 == N ? " or " : ", ";
+        list += first == last ? std::to_string(first) : fmt::format("{} to {}", first, last);
+    }
+    throw UsageError(fmt::format("--color-space: {} is no {} code of H.273, which has {}", code, what, list));
+}
+
 class PictureSource final : public InputSource {
 public:
     PictureSource(std::string name, Picture picture, const Conf::ColorSpace& colorSpace)
@@ -140,9 +163,48 @@ private:
     std::deque<Ahead> ahead_;
 };
 
+/// Refuses, before the first frame, a folder in the place of a numbered file of the clip: the
+/// renaming at the end would stop at it with part of the clip written. `frames` is 0 for a
+/// stream, whose length is unknown.
+void CheckNumberedTargets(const std::string& path, int frames) {
+    const std::filesystem::path original(path);
+    const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
+    const std::string prefix = original.stem().string() + "-";
+    const std::string extension = original.extension().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() <= prefix.size() + extension.size() || !name.starts_with(prefix) ||
+            !name.ends_with(extension)) {
+            continue;
+        }
+        const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        const auto index = ParseNumber(number);
+        if (!index || (frames > 0 && (*index >= static_cast<uint32_t>(frames) ||
+                                      NumberedPath(path, static_cast<int>(*index), frames) !=
+                                          (original.parent_path() / name).string()))) {
+            continue;
+        }
+        CheckTarget(original.parent_path() / name);
+    }
+}
+
 class PngSink final : public OutputSink {
 public:
-    PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {}
+    PngSink(std::string path, std::optional<int> clipFrames) : path_(std::move(path)), clipFrames_(clipFrames) {
+        if (clipFrames_) {
+            CheckNumberedTargets(path_, *clipFrames_);
+        } else {
+            CheckTarget(path_);
+        }
+    }
+
+    ~PngSink() override {
+        // Removed together, so that an interruption keeps all of a failed clip or none of it.
+        const auto whole = HoldPendingFiles();
+        files_.clear();
+    }
 
     std::vector<uint8_t> Encode(const Ogl::DataVideoPtr& frame) override { return EncodePng(Download(frame)); }
 
@@ -153,14 +215,21 @@ public:
         file->Write(bytes);
         // A long clip would run out of descriptors if each file stayed open until the end.
         file->Close();
+        file->Hold(1);
         files_.push_back(std::move(file));
     }
 
     void Commit() override {
         const auto whole = HoldPendingFiles();
+        // What may have come in the way during the render stops the clip before any of it is
+        // renamed.
+        for (const auto& file : files_) {
+            CheckTarget(file->Destination());
+        }
         for (const auto& file : files_) {
             file->Commit();
         }
+        MarkOutputComplete();
     }
 
 private:
@@ -190,20 +259,25 @@ public:
     void Store(std::vector<uint8_t> pixels) override {
         if (file_) {
             file_->Write(pixels);
+            file_->Hold(++frames_);
         } else {
             WriteAll(STDOUT_FILENO, pixels, "the standard output");
+            CountFramesOut(1);
         }
         buffers_.Give(std::move(pixels));
     }
 
     void Commit() override {
+        const auto whole = HoldPendingFiles();
         if (file_) {
             file_->Commit();
         }
+        MarkOutputComplete();
     }
 
 private:
     std::unique_ptr<PendingFile> file_;
+    int frames_ = 0;
     BufferPool buffers_;
 };
 
@@ -238,6 +312,9 @@ Conf::ColorSpace ParseColorSpace(const std::string& text) {
         const auto transfer = ParseNumber(view.substr(first + 1, second - first - 1));
         const auto matrix = ParseNumber(view.substr(second + 1));
         if (primaries && transfer && matrix) {
+            CheckH273Code("primaries", *primaries, kH273Primaries);
+            CheckH273Code("transfer", *transfer, kH273Transfers);
+            CheckH273Code("matrix", *matrix, kH273Matrices);
             return {*primaries, *transfer, *matrix};
         }
     }
@@ -364,7 +441,7 @@ int RenderFrames(EffectInstance& effect, const std::vector<std::unique_ptr<Input
         }
         if (frames.size() < inputs.size()) {
             if (index == 0) {
-                throw std::runtime_error(fmt::format("{} holds no frame", inputs[frames.size()]->Name()));
+                throw std::runtime_error(fmt::format("{} holds no frame", OpeningName(inputs[frames.size()]->Name())));
             }
             break;
         }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <fmt/format.h>
@@ -28,20 +29,29 @@ void WriteError(const char* text) {
 }
 
 /// Ends the program for the signal that came: the frame in flight may take minutes, and nothing
-/// it would still give is wanted, so the pending files go and the process exits without waiting.
+/// it would still give is wanted, so the pending files are ended and the process exits without
+/// waiting. The message comes last, so that it says what was left.
 [[noreturn]] void EndForSignal() {
-    WriteError(isatty(STDERR_FILENO) == 1 ? "\r\x1b[Kkelpin-host: Interrupted\n" : "kelpin-host: Interrupted\n");
-    RemovePendingFiles();
+    const EndedOutput ended = EndPendingFiles();
+    std::string message = "kelpin-host: Interrupted";
+    if (ended.complete) {
+        message += " after the output was written";
+    } else if (ended.frames == 1) {
+        message += "; kept the finished frame";
+    } else if (ended.frames > 1) {
+        message += fmt::format("; kept the {} finished frames", ended.frames);
+    }
+    WriteError(((isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "") + message + "\n").c_str());
     _exit(128 + caught);
 }
 
 void OnSignal(int signal) {
-    if (caught != 0) {
-        // A second signal: the user does not want to wait for anything.
-        _exit(128 + caught);
+    // A second signal changes nothing: the end is under way and takes moments, and ending at
+    // once would leave the temporary files behind.
+    if (caught == 0) {
+        caught = signal;
+        sem_post(&wake);
     }
-    caught = signal;
-    sem_post(&wake);
 }
 
 void WatchForSignals() {
@@ -80,10 +90,29 @@ void CatchSignals() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
+    // Every signal whose default would end the program, but the faults, which leave nothing to
+    // run safely.
+    // A signal ignored from the start stays ignored, as nohup and a shell's background jobs want.
+    auto catchUnlessIgnored = [&](int signal) {
+        struct sigaction previous = {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+            sigaction(signal, &action, nullptr);
+        }
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                             SIGPOLL, SIGPWR, SIGSTKFLT}) {
+        catchUnlessIgnored(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        catchUnlessIgnored(signal);
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A file beyond the size limit then fails its write, with a message, rather than end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool StandardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
 }
 
 ProgressLine::ProgressLine(std::optional<int> total, std::string unit)

@@ -9,11 +9,16 @@
 
 namespace Kelpin::Host {
 
-/// Makes SIGINT, SIGTERM and SIGHUP end the program within moments, even inside a long frame: the
-/// work in flight is abandoned, every pending output file is removed, and the exit status is 128
-/// plus the signal's number (130 for SIGINT). A second signal ends it at once. Also makes a broken
-/// pipe an error of the write rather than a signal.
+/// Makes SIGINT, SIGTERM, SIGHUP and every other signal that would end the program (but the
+/// faults and SIGKILL) end it within moments, even inside a long frame: the work in flight is
+/// abandoned, the pending output files are ended (see EndPendingFiles), a line on stderr says what
+/// was kept, and the exit status is 128 plus the signal's number (130 for SIGINT). A second signal
+/// changes nothing; a signal ignored when the program starts stays ignored. Also makes a broken
+/// pipe or a file beyond its size limit an error of the write rather than a signal.
 void CatchSignals();
+
+/// Whether the standard output is a terminal.
+bool StandardOutputIsTerminal();
 
 /// One line of progress, redrawn in place and cut to the terminal's width; gone when the object
 /// is. With a known total it shows the frames a second and the time left; `Summary` leaves one

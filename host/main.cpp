@@ -1,10 +1,13 @@
 // kelpin-host: runs the effects module the way the application does, so that its effects can be
 // listed, rendered and looked at.
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <glog/logging.h>
 #include <CLI/CLI.hpp>
 #include <boost/exception/get_error_info.hpp>
@@ -12,6 +15,7 @@
 #include "Commands.h"
 #include "Memory.h"
 #include "PendingFile.h"
+#include "Registry.h"
 #include "Rendering.h"
 #include "Terminal.h"
 #include "foundation/Exception.h"
@@ -35,11 +39,16 @@ A PNG input then repeats in every frame, a raw input gives one frame per frame, 
 ends early where a raw input does. The PNG output of a clip or of a raw input becomes numbered
 files beside OUT: out.png gives out-0000.png, out-0001.png and so on; a raw output holds the
 frames one after another. When the effect changes the frame size, a raw output's size is said on stderr.
-Ctrl-C ends the render at once (status 130) and writes nothing; a closed output pipe ends it
-quietly.
+Ctrl-C, or any other signal that ends the host, stops the render at once, with status 128 plus the
+signal's number (130 for Ctrl-C). A clip or a stream then keeps the frames finished so far, each
+whole: complete numbered PNGs, or a raw file that ends at a frame boundary; stderr says how many.
+A single frame writes nothing. A closed output pipe ends the render quietly. An OUT that is a FIFO
+or a device is written directly; raw frames are not written to a terminal.
 
--s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file.
-Nothing is written unless all of it succeeds, and an existing OUT stays as it was until then.)";
+-s takes JSON text such as '{"intensity": 0.5}' or the path of a JSON file of at most 16 MiB.
+PNG inputs, settings files and the pictures that settings name are read only from regular files,
+so that a FIFO or a device in their place is refused; raw frames come from pipes and FIFOs too.
+A render that fails writes nothing, and an existing OUT stays as it was until a render succeeds.)";
 
 /// A number option's check: a finite number within its range, or a message saying what it takes
 /// in numbers a person reads.
@@ -55,6 +64,70 @@ CLI::Validator Number(double min, double max, bool aboveMin, const std::string& 
             return text + " is not a number " + range;
         },
         range);
+}
+
+/// A whole-number option's check, with a message in numbers a person reads.
+CLI::Validator WholeNumber(int min, int max) {
+    const std::string range = fmt::format("from {} to {}", min, max);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const long long value = std::strtoll(text.c_str(), &end, 10);
+            const bool read = !text.empty() && end == text.c_str() + text.size() && errno == 0;
+            if (read && value >= min && value <= max) {
+                return {};
+            }
+            return text + " is not a whole number " + range;
+        },
+        range);
+}
+
+/// What was wrong with the command line, naming the nearest subcommand or option to one mistyped.
+std::string UsageMessage(CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+    const std::vector<CLI::App*> parsed = app.get_subcommands();
+    if (parsed.empty()) {
+        std::vector<std::string> names;
+        for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+            names.push_back(command->get_name());
+        }
+        // The first word that is no option names the subcommand.
+        for (int i = 1; i < argc; ++i) {
+            const std::string word = argv[i];
+            if (word.starts_with("-")) {
+                continue;
+            }
+            const auto nearest = NearestName(word, names);
+            return fmt::format("There is no subcommand \"{}\"; {}", word,
+                               nearest ? fmt::format("did you mean {}?", *nearest)
+                                       : fmt::format("the subcommands are {}", fmt::join(names, ", ")));
+        }
+        return error.what();
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        CLI::App* command = parsed.front();
+        std::vector<std::string> names;
+        for (const CLI::App* owner : {static_cast<const CLI::App*>(command), static_cast<const CLI::App*>(&app)}) {
+            for (const CLI::Option* option : owner->get_options()) {
+                for (const auto& name : option->get_lnames()) {
+                    names.push_back("--" + name);
+                }
+                for (const auto& name : option->get_snames()) {
+                    names.push_back("-" + name);
+                }
+            }
+        }
+        for (const std::string& extra : app.remaining(true)) {
+            if (!extra.starts_with("-") || extra == "-") {
+                continue;
+            }
+            const std::string flag = extra.substr(0, extra.find('='));
+            const auto nearest = NearestName(flag, names);
+            return fmt::format("{} has no option {}{}", command->get_name(), flag,
+                               nearest ? fmt::format("; did you mean {}?", *nearest) : "");
+        }
+    }
+    return error.what();
 }
 
 std::string FirstLine(const std::string& text) {
@@ -133,7 +206,7 @@ int Run(int argc, char** argv) {
                          ->check(Number(0, 1e9, true, "above 0, up to 1000000000"))
                          ->capture_default_str();
     auto* frames = renderCommand->add_option("--frames", render.frames, "Render a clip of this many frames")
-                       ->check(CLI::Range(1, 1 << 24));
+                       ->check(WholeNumber(1, 1 << 24));
     auto* fps = renderCommand
                     ->add_option("--fps", render.fps, "Frames a second of the clip, or of a raw input without --frames")
                     ->check(Number(0.001, 1e6, false, "from 0.001 to 1000000"))
@@ -161,7 +234,8 @@ int Run(int argc, char** argv) {
             // --help and --version.
             return app.exit(error);
         }
-        std::cerr << "kelpin-host: " << error.what() << "\nRun with --help for more information.\n";
+        std::cerr << "kelpin-host: " << UsageMessage(app, error, argc, argv)
+                  << "\nRun with --help for more information.\n";
         return kWrongUsage;
     }
     render.fpsGiven = fps->count() > 0;

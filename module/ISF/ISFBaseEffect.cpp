@@ -82,7 +82,7 @@ std::shared_ptr<const ISFConfiguration> ISFBaseEffect::Configure(const Proc::Bas
     }
     auto configuration = std::make_shared<ISFConfiguration>();
     configuration->sources =
-        ShaderSources{"EffectISF_" + std::to_string(hash), vertex, [fragment] { return fragment; }, "ISFBaseEffect"};
+        ShaderSources::FromText("EffectISF_" + std::to_string(hash), vertex, std::move(fragment), "ISFBaseEffect");
     configuration->uniforms = parser.elements;
     configuration->passes = ISFParser::GetPasses(configuration->uniforms);
     configuration->images = ISFParser::GetImages(configuration->uniforms);

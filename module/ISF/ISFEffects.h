@@ -29,6 +29,9 @@ public:
 
     void SetSettings(const Proc::Settings& settings) override {
         const S& same = dynamic_cast<const S&>(settings);
+        // Refused whether or not there is a description to go with it, and before it is taken.
+        ISF::CheckShaderLength(same.GetPixelShader(), "fragment shader");
+        ISF::CheckShaderLength(same.GetVertexShader(), "vertex shader");
         std::shared_ptr<const ISF::ISFConfiguration> configuration;
         std::exception_ptr failure;
         // Nothing to render with, as in a new effect with these settings; not an unreadable

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include <fmt/format.h>
@@ -60,6 +61,37 @@ int AdjustSize(uint32_t evaluated, int output) {
     return static_cast<int>(std::min<int64_t>(size, INT32_MAX));
 }
 
+/// The number of the line of `text` on which `word` first stands, counting from 1.
+int LineOf(const std::string& text, const std::string& word) {
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(word)), '\n'));
+}
+
+/// What the user wrote wrong, when the program that evaluates a pass's size does not build: the
+/// expression that the driver's first error points at, and that error.
+std::string SizeFailure(const PassElement& pass, const std::string& fragment, const std::string& failure) {
+    const std::string first = failure.substr(0, failure.find('\n'));
+    // The driver's error reads "0:LINE(COLUMN): error: REASON".
+    std::string reason = first;
+    int line = 0;
+    if (const auto mark = first.find("error: "); mark != std::string::npos) {
+        reason = first.substr(mark + 7);
+        if (const auto at = first.rfind(": 0:", mark); at != std::string::npos) {
+            line = std::atoi(first.c_str() + at + 4);
+        }
+    }
+    const bool width = line == LineOf(fragment, "GetWidth() {");
+    const bool height = line == LineOf(fragment, "GetHeight() {");
+    std::string expressions;
+    if (width || (!height && !pass.widthSource.empty())) {
+        expressions = fmt::format("WIDTH \"{}\"", pass.widthSource);
+    }
+    if (height || (!width && !pass.heightSource.empty())) {
+        expressions += fmt::format("{}HEIGHT \"{}\"", expressions.empty() ? "" : " or ", pass.heightSource);
+    }
+    return fmt::format("The {} of {} is not a valid expression: {}", expressions, pass.place, reason);
+}
+
 }  // namespace
 
 uint64_t TargetBytes(PixFmt format, const Conf::FrameInfo& info) {
@@ -114,9 +146,15 @@ void ISFOGLCacheItem::CalculateFrameInfo(const ShaderStorage& storage) {
                              false);
     Proc::ISF::ReplaceString("GetHeight();", "GetHeight() { return uint(round(float(" + height + "))); }", fragment,
                              false);
-    const ShaderSources sources{"EffectISF_Passes" + std::to_string(HashText(fragment)), VShader::Id::FullFrame,
-                                fragment, "ISFOGLCache"};
-    ShaderProgram& program = storage.MakeShader(sources);
+    const ShaderSources sources = ShaderSources::FromText("EffectISF_Passes" + std::to_string(HashText(fragment)),
+                                                          VShader::Id::FullFrame, fragment, "ISFOGLCache");
+    ShaderProgram* made = nullptr;
+    try {
+        made = &storage.MakeShader(sources);
+    } catch (const std::exception& error) {
+        THROW_KELPIN_EXCEPTION(SizeFailure(pass_, fragment, error.what()));
+    }
+    ShaderProgram& program = *made;
 
     evaluationFrame_ = Frame::Create();
     evaluationFrame_->Allocate(Conf::ColorSpace::BT709Linear, PixFmt::RGBA, {kEvaluationPixels, 1, 1, 1});

@@ -14,6 +14,41 @@
 #include "ogl/Shader.h"
 
 namespace Kelpin::Proc::ISF {
+namespace {
+
+/// Where an element is: "input 2", or with its name "pass 0 ("blurred")".
+std::string Place(const char* section, std::size_t position, const std::string& name = {}) {
+    return name.empty() ? fmt::format("{} {}", section, position)
+                        : fmt::format("{} {} (\"{}\")", section, position, name);
+}
+
+/// A value as the description spells it, cut short.
+std::string Spelling(const Json& value) {
+    constexpr std::size_t kShown = 40;
+    std::string text = value.dump();
+    if (text.size() > kShown) {
+        text = text.substr(0, kShown) + "...";
+    }
+    return text;
+}
+
+std::string ReadText(const Json& element, const char* key, const std::string& place, const char* example = "") {
+    const Json& value = element.at(key);
+    if (!value.is_string()) {
+        THROW_KELPIN_EXCEPTION(fmt::format("{} of {} must be a text{}, not {}", key, place, example, Spelling(value)));
+    }
+    return value.get<std::string>();
+}
+
+bool ReadBool(const Json& element, const char* key, const std::string& place) {
+    const Json& value = element.at(key);
+    if (!value.is_boolean()) {
+        THROW_KELPIN_EXCEPTION(fmt::format("{} of {} must be true or false, not {}", key, place, Spelling(value)));
+    }
+    return value.get<bool>();
+}
+
+}  // namespace
 
 template <class Element, class PassElement, class ImageElement>
 void ISFParser<Element, PassElement, ImageElement>::AddParamsFromISF() {
@@ -37,14 +72,15 @@ void ISFParser<Element, PassElement, ImageElement>::ParseSection(const Json& roo
     if (!root.is_object() || !root.contains(section)) {
         return;
     }
+    std::size_t position = 0;
     const auto read = [&](const Json& element) {
-        if (element.is_null()) {
-            return;
+        if (!element.is_null()) {
+            auto [name, value] = reader(element, position);
+            if (value.has_value()) {
+                elements.try_emplace(std::move(name), std::move(value));
+            }
         }
-        auto [name, value] = reader(element);
-        if (value.has_value()) {
-            elements.try_emplace(std::move(name), std::move(value));
-        }
+        ++position;
     };
     const Json& value = root.at(section);
     if (value.is_array() || value.is_object()) {
@@ -57,15 +93,18 @@ void ISFParser<Element, PassElement, ImageElement>::ParseSection(const Json& roo
 }
 
 template <class Element, class PassElement, class ImageElement>
-NamedElement ISFParser<Element, PassElement, ImageElement>::ParseInputElement(const Json& element) {
+NamedElement ISFParser<Element, PassElement, ImageElement>::ParseInputElement(const Json& element,
+                                                                              std::size_t position) {
     if (!element.is_object()) {
         return {};
     }
-    const std::string name = element.contains("NAME") ? element.at("NAME").get<std::string>() : std::string();
+    const std::string name =
+        element.contains("NAME") ? ReadText(element, "NAME", Place("input", position)) : std::string();
+    const std::string place = Place("input", position, name);
     if (!element.contains("TYPE")) {
-        THROW_KELPIN_EXCEPTION("TYPE_KEY for element not found");
+        THROW_KELPIN_EXCEPTION(fmt::format("TYPE_KEY for element not found: {} has no TYPE", place));
     }
-    const InputTypeValue type = GetInputTypeFromString(element.at("TYPE").get<std::string>());
+    const InputTypeValue type = GetInputTypeFromString(ReadText(element, "TYPE", place, " such as \"float\""));
     switch (type) {
         case Image:
             return MakeImageElement(name);
@@ -98,21 +137,32 @@ NamedElement ISFParser<Element, PassElement, ImageElement>::ParseInputElement(co
 }
 
 template <class Element, class PassElement, class ImageElement>
-NamedElement ISFParser<Element, PassElement, ImageElement>::ParsePassElement(const Json& element) {
+NamedElement ISFParser<Element, PassElement, ImageElement>::ParsePassElement(const Json& element,
+                                                                             std::size_t position) {
     if (!element.is_object()) {
         return {};
     }
-    const std::string target = element.contains("TARGET") ? element.at("TARGET").get<std::string>() : std::string();
+    const std::string target =
+        element.contains("TARGET") ? ReadText(element, "TARGET", Place("pass", position)) : std::string();
+    const std::string place = Place("pass", position, target);
     PassElement pass;
     if (element.contains("PERSISTENT")) {
-        pass.persistent = element.at("PERSISTENT").get<bool>();
+        pass.persistent = ReadBool(element, "PERSISTENT", place);
     }
-    if (element.contains(WIDTH_KEY)) {
-        pass.width = element.at(WIDTH_KEY).get<std::string>();
+    for (const auto& [key, expression] : {std::pair{&WIDTH_KEY, &pass.width}, std::pair{&HEIGHT_KEY, &pass.height}}) {
+        if (!element.contains(*key)) {
+            continue;
+        }
+        *expression = ReadText(element, key->c_str(), place, " such as \"$WIDTH / 2\"");
+        if (expression->size() > kMaxSizeExpression) {
+            THROW_KELPIN_EXCEPTION(fmt::format("{} of {} is {} bytes long; a size expression may have at most {}", *key,
+                                               place, expression->size(), kMaxSizeExpression));
+        }
     }
-    if (element.contains(HEIGHT_KEY)) {
-        pass.height = element.at(HEIGHT_KEY).get<std::string>();
-    }
+    // As written, for messages about the expressions once their variables are replaced.
+    pass.place = place;
+    pass.widthSource = pass.width;
+    pass.heightSource = pass.height;
     pass.index = passCounter++;
     return MakePassElement(target, pass);
 }
@@ -392,8 +442,10 @@ void ISFParser::SubstitutePassSizeVariables(PassElement& pass) {
 }
 
 void ISFParser::ParseDocument(const Json& root) {
-    ParseSection(root, "INPUTS", [this](const Json& element) { return ParseInputElement(element); });
-    ParseSection(root, "PASSES", [this](const Json& element) { return ParsePassElement(element); });
+    ParseSection(root, "INPUTS",
+                 [this](const Json& element, std::size_t position) { return ParseInputElement(element, position); });
+    ParseSection(root, "PASSES",
+                 [this](const Json& element, std::size_t position) { return ParsePassElement(element, position); });
     SubstitutePassValues(kReplaceStringToValue);
     GenerateTexts();
 }

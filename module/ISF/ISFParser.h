@@ -56,6 +56,10 @@ public:
     /// reader's own; what was read before a failure stays in the map.
     void AddParamsFromISF();
 
+    /// The longest WIDTH or HEIGHT expression of a pass taken, in bytes: far more than any size
+    /// needs, and short enough for the driver to compile however it is nested.
+    static constexpr std::size_t kMaxSizeExpression = 1000;
+
     static PassList GetPasses(const ElementMap& map) { return Collect<PassElement>(map); }
     static ImageList GetImages(const ElementMap& map) { return Collect<ImageElement>(map); }
 
@@ -64,7 +68,8 @@ public:
     ElementMap elements;
 
 protected:
-    using Reader = std::function<NamedElement(const Json&)>;
+    /// Reads an element, given its place in its section.
+    using Reader = std::function<NamedElement(const Json&, std::size_t)>;
 
     virtual NamedElement MakeBoolElement(const std::string& name, bool value) = 0;
     virtual NamedElement MakeIntElement(const std::string& name, const Json& element) = 0;
@@ -79,8 +84,9 @@ protected:
     /// Walks one section: an array in order, an object's values in key order, another value as
     /// one element. The first element of a name wins.
     void ParseSection(const Json& root, const std::string& section, const Reader& reader);
-    NamedElement ParseInputElement(const Json& element);
-    NamedElement ParsePassElement(const Json& element);
+    NamedElement ParseInputElement(const Json& element, std::size_t position);
+    /// Refuses a WIDTH or HEIGHT longer than kMaxSizeExpression bytes.
+    NamedElement ParsePassElement(const Json& element, std::size_t position);
 
     using Substitution = std::function<void(const std::string&, const std::any&, std::string&)>;
     /// Replaces the variables of the named passes' size expressions: first the width and height
@@ -131,6 +137,10 @@ struct PassElement {
     std::string width;
     std::string height;
     bool persistent = true;
+    /// Where the pass is in the description, and its expressions as written there.
+    std::string place;
+    std::string widthSource;
+    std::string heightSource;
 };
 
 /// The integer reading of a JSON value: booleans 0 or 1, numbers truncated toward zero and held

@@ -60,8 +60,8 @@ std::vector<Token> Tokenize(std::string_view text) {
 
 std::shared_ptr<const ShaderSources> MakeTemplateSources(const std::string& prefix, const std::string& text,
                                                          const std::string& sourceFile) {
-    return std::make_shared<const ShaderSources>(ShaderSources{
-        prefix + std::to_string(ISF::HashText(text)), VShader::Id::FullFrame, [text] { return text; }, sourceFile});
+    return std::make_shared<const ShaderSources>(ShaderSources::FromText(prefix + std::to_string(ISF::HashText(text)),
+                                                                         VShader::Id::FullFrame, text, sourceFile));
 }
 
 bool ReadsOnlyWholeTexels(const std::string& text) {

@@ -98,12 +98,13 @@ public:
         : EffectTask(name, cache, output, progress),
           algorithm_(algorithm),
           first_(std::move(first)),
-          second_(std::move(second)) {}
+          second_(std::move(second)),
+          emptyWhenGiven_(algorithm_->HasEmptySettings()) {}
     TwoInputEffectTask(const TwoInputEffectTask&) = delete;
     TwoInputEffectTask& operator=(const TwoInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
-        if (const FrameScope frame(*algorithm_); frame.Renders()) {
+        if (const FrameScope frame(*algorithm_); frame.Renders() || emptyWhenGiven_) {
             algorithm_->Processing(Target(), first_, second_, time_, progress_, storage, cache_.get());
         } else {
             PassThrough(Target(), first_, storage);
@@ -124,6 +125,9 @@ private:
     std::shared_ptr<Ogl::ITwoInputEffectAlgorithm> algorithm_;
     DataVideoPtr first_;
     DataVideoPtr second_;
+    // The wrapper does not ask whether the settings are empty: a frame given with empty settings
+    // renders with them, and fails as they make it fail.
+    bool emptyWhenGiven_;
 };
 
 class VarInputEffectTask final : public EffectTask {
@@ -132,12 +136,15 @@ public:
                        const DataVideoOGL& output, double progress,
                        const std::shared_ptr<Ogl::IVarInputEffectAlgorithm>& algorithm,
                        std::vector<DataVideoPtr>&& inputs)
-        : EffectTask(name, cache, output, progress), algorithm_(algorithm), inputs_(std::move(inputs)) {}
+        : EffectTask(name, cache, output, progress),
+          algorithm_(algorithm),
+          inputs_(std::move(inputs)),
+          emptyWhenGiven_(algorithm_->HasEmptySettings()) {}
     VarInputEffectTask(const VarInputEffectTask&) = delete;
     VarInputEffectTask& operator=(const VarInputEffectTask&) = delete;
 
     void Run(Ogl::OglManager& /*manager*/, const Ogl::ShaderStorage& storage) override {
-        if (const FrameScope frame(*algorithm_); frame.Renders()) {
+        if (const FrameScope frame(*algorithm_); frame.Renders() || emptyWhenGiven_) {
             algorithm_->Processing(Target(), inputs_, time_, progress_, storage, cache_.get());
         } else {
             PassThrough(Target(), inputs_.front(), storage);
@@ -155,6 +162,7 @@ private:
 
     std::shared_ptr<Ogl::IVarInputEffectAlgorithm> algorithm_;
     std::vector<DataVideoPtr> inputs_;
+    bool emptyWhenGiven_;
 };
 
 DataVideoPtr AsGpuFrame(const boost::intrusive_ptr<IDataVideo>& data) {

@@ -50,7 +50,8 @@ public:
     }
 
     /// Throws the JSON library's parse error for invalid text and for text nesting deeper than
-    /// kMaxDepth.
+    /// kMaxDepth, and std::invalid_argument naming the key that holds a number too large for a
+    /// double.
     static Property FromJsonText(std::string_view text);
     std::string ToJsonText(int indent = -1) const { return value_.dump(indent); }
 

@@ -117,13 +117,13 @@ OglManager& OglManager::GetInstance() {
 
 OglManager::OglManager() {
     std::unique_lock lock(mutex_);
-    thread_ = std::thread([this] { Loop(); });
+    thread_ = std::make_unique<GlThread>([this] { Loop(); });
     wake_.wait(lock, [this] { return contextReady_ || !contextError_.empty(); });
 }
 
 OglManager::~OglManager() {
     jobs_.Stop();
-    thread_.join();
+    thread_->Join();
 }
 
 void OglManager::Loop() {
@@ -240,8 +240,12 @@ void OglManager::Finish() {
             // Transfers posted so far, and what their frames give back to this thread when they go.
             uploads_->Drain();
             readBacks_->Drain();
-            Invoke([](const ShaderStorage&) {});
         }
+        // What released effects leave behind: the programs of their texts and their frames.
+        Invoke([this](const ShaderStorage& storage) {
+            storage.ReleaseIdlePrograms();
+            pool_->Clear();
+        });
     }
     // No task of a module is left to run, so a module none of whose objects is alive may go.
     ModuleUse::LetGoOfUnused();

@@ -11,10 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ogl/Gl.h"
+#include "ogl/GlThread.h"
 #include "ogl/JobQueue.h"
 #include "ogl/Task.h"
 
@@ -44,7 +44,9 @@ public:
     void Post(std::function<void(const ShaderStorage&)> job);
     /// Runs a function on the OpenGL thread and waits for it; its exception is rethrown here.
     void Invoke(const std::function<void(const ShaderStorage&)>& job);
-    /// Waits until everything queued so far has run, transfers included. Then lets a module go
+    /// Waits until everything queued so far has run, transfers included, and frees the programs
+    /// and textures that nothing holds any longer (ShaderStorage::ReleaseIdlePrograms, the
+    /// pool's textures). Then lets a module go
     /// whose effects are all released, so that unloading it unmaps it; while one is held, the
     /// module stays in memory (foundation/ModuleUse.h). On the OpenGL thread it does nothing.
     void Finish();
@@ -91,7 +93,8 @@ private:
     /// Set before the context is reported ready, reset after the last job.
     std::unique_ptr<TransferThread> uploads_;
     std::unique_ptr<TransferThread> readBacks_;
-    std::thread thread_;
+    /// Compiles shaders, so has a deep stack.
+    std::unique_ptr<GlThread> thread_;
 };
 
 }  // namespace Kelpin::Ogl

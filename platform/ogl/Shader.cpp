@@ -92,6 +92,12 @@ GLuint Compile(const std::string& programName, GLenum stage, const std::string& 
 
 }  // namespace
 
+ShaderSources ShaderSources::FromText(std::string name, std::variant<VShader::Id, std::string> vertex,
+                                      std::string fragment, std::string sourceFile) {
+    return {std::move(name), std::move(vertex), std::move(fragment), std::move(sourceFile),
+            std::make_shared<const Holder>()};
+}
+
 std::string ShaderSources::VertexText() const {
     if (const auto* stock = std::get_if<VShader::Id>(&vertex)) {
         return *stock == VShader::Id::FullFrame ? kFullFrameVertex : kMesh3dVertex;
@@ -187,7 +193,8 @@ ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, co
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetProgramInfoLog(id_, length, nullptr, log.data());
         glDeleteProgram(id_);
-        throw std::runtime_error(fmt::format("Program \"{}\" does not link:\n{}", name_, log.c_str()));
+        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+        throw std::runtime_error(fmt::format("Program \"{}\" does not link: {}\n{}", name_, FirstError(log), log));
     }
 }
 

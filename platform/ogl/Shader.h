@@ -2,6 +2,7 @@
 // Shader sources, their registration at load, and compiled programs.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,12 +29,24 @@ std::string FullFrameWithFlat(std::string_view uniform, std::string_view flatVal
 }  // namespace VShader
 
 /// The sources of one named program: a stock vertex shader or its text, and the fragment text or
-/// a function that makes it when the program is built.
+/// a function that makes it when the program is built. Sources do not change once made.
 struct ShaderSources {
+    /// What the copies of sources made from given text share: the storage keeps their program
+    /// while one of them lives.
+    struct Holder {};
+
     std::string name;
     std::variant<VShader::Id, std::string> vertex;
     std::variant<std::string, std::function<std::string()>> fragment;
     std::string sourceFile;
+    /// Set only by FromText.
+    std::shared_ptr<const Holder> holder = nullptr;
+
+    /// Sources of texts that arrived at run time, from a user: their name need not tell them from
+    /// other texts, since the storage finds their program again only for the same texts, and lets
+    /// it go a while after the last copy of these sources (ShaderStorage::MakeShader).
+    static ShaderSources FromText(std::string name, std::variant<VShader::Id, std::string> vertex, std::string fragment,
+                                  std::string sourceFile);
 
     std::string VertexText() const;
     std::string FragmentText() const;

@@ -1,5 +1,7 @@
 #include "ogl/ShaderStorage.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ogl/Texture.h"
@@ -120,12 +122,105 @@ ShaderStorage::ShaderStorage() : quad_(false), frameQuad_(true) {}
 
 ShaderStorage::~ShaderStorage() = default;
 
+bool ShaderStorage::Entry::Idle() const {
+    return given && std::ranges::all_of(holders, [](const auto& holder) { return holder.expired(); });
+}
+
 ShaderProgram& ShaderStorage::MakeShader(const ShaderSources& sources) const {
-    if (const auto found = programs_.find(sources.name); found != programs_.end()) {
-        return *found->second;
+    const bool given = sources.holder != nullptr;
+    const auto named = programs_.find(sources.name);
+    std::vector<Entry>* entries = named != programs_.end() ? &named->second : nullptr;
+    if (!given) {
+        if (entries != nullptr) {
+            if (const auto own = std::ranges::find(*entries, false, &Entry::given); own != entries->end()) {
+                return *own->program;
+            }
+        }
+        Entry entry;
+        entry.program = std::make_unique<ShaderProgram>(sources.name, sources.VertexText(), sources.FragmentText());
+        ++builds_;
+        return *programs_[sources.name].emplace_back(std::move(entry)).program;
     }
-    auto program = std::make_unique<ShaderProgram>(sources.name, sources.VertexText(), sources.FragmentText());
-    return *programs_.emplace(sources.name, std::move(program)).first->second;
+    ++uses_;
+    const auto isCaller = [&sources](const std::weak_ptr<const ShaderSources::Holder>& holder) {
+        return !holder.owner_before(sources.holder) && !sources.holder.owner_before(holder);
+    };
+    if (entries != nullptr) {
+        for (Entry& entry : *entries) {
+            if (entry.given && std::ranges::any_of(entry.holders, isCaller)) {
+                entry.lastUse = uses_;
+                return *entry.program;
+            }
+        }
+    }
+    // Other sources of these texts share the program; an equal name alone is no equal text.
+    std::string vertexText = sources.VertexText();
+    std::string fragmentText = sources.FragmentText();
+    if (entries != nullptr) {
+        for (Entry& entry : *entries) {
+            if (entry.given && entry.fragmentText == fragmentText && entry.vertexText == vertexText) {
+                std::erase_if(entry.holders, [](const auto& holder) { return holder.expired(); });
+                entry.holders.emplace_back(sources.holder);
+                entry.lastUse = uses_;
+                return *entry.program;
+            }
+        }
+    }
+    Entry entry;
+    entry.program = std::make_unique<ShaderProgram>(sources.name, vertexText, fragmentText);
+    ++builds_;
+    entry.given = true;
+    entry.vertexText = std::move(vertexText);
+    entry.fragmentText = std::move(fragmentText);
+    entry.holders.emplace_back(sources.holder);
+    entry.lastUse = uses_;
+    ShaderProgram& program = *programs_[sources.name].emplace_back(std::move(entry)).program;
+    LimitIdlePrograms();
+    return program;
+}
+
+std::size_t ShaderStorage::ProgramCount() const {
+    std::size_t count = 0;
+    for (const auto& [name, entries] : programs_) {
+        count += entries.size();
+    }
+    return count;
+}
+
+std::size_t ShaderStorage::GivenProgramCount() const {
+    std::size_t count = 0;
+    for (const auto& [name, entries] : programs_) {
+        count += static_cast<std::size_t>(std::ranges::count(entries, true, &Entry::given));
+    }
+    return count;
+}
+
+void ShaderStorage::LimitIdlePrograms() const {
+    std::vector<uint64_t> idleUses;
+    for (const auto& [name, entries] : programs_) {
+        for (const Entry& entry : entries) {
+            if (entry.Idle()) {
+                idleUses.push_back(entry.lastUse);
+            }
+        }
+    }
+    if (idleUses.size() <= kIdlePrograms) {
+        return;
+    }
+    std::ranges::nth_element(idleUses, idleUses.end() - kIdlePrograms);
+    const uint64_t oldestKept = *(idleUses.end() - kIdlePrograms);
+    EraseEntries([oldestKept](const Entry& entry) { return entry.Idle() && entry.lastUse < oldestKept; });
+}
+
+void ShaderStorage::EraseEntries(const std::function<bool(const Entry&)>& erase) const {
+    for (auto named = programs_.begin(); named != programs_.end();) {
+        std::erase_if(named->second, erase);
+        named = named->second.empty() ? programs_.erase(named) : std::next(named);
+    }
+}
+
+void ShaderStorage::ReleaseIdlePrograms() const {
+    EraseEntries([](const Entry& entry) { return entry.Idle(); });
 }
 
 ShaderProgram& ShaderStorage::GetShaderProgram(BuiltinProgram program) const {

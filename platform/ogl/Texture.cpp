@@ -138,9 +138,16 @@ std::size_t Texture::Bytes() const {
 }
 
 TexturePool::~TexturePool() {
+    Clear();
+}
+
+void TexturePool::Clear() {
     for (auto& [key, ids] : free_) {
         glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
     }
+    free_.clear();
+    order_.clear();
+    pooledBytes_ = 0;
 }
 
 GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
@@ -148,10 +155,13 @@ GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
     const Key key{width, height, internalFormat};
     GLuint id = 0;
     if (auto found = free_.find(key); found != free_.end() && !found->second.empty()) {
+        // The one given back last, which is the last of its key in the order.
         id = found->second.back();
         found->second.pop_back();
         pooledBytes_ -= static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
-        order_.erase(std::find(order_.begin(), order_.end(), key));
+        const auto last =
+            std::find_if(order_.rbegin(), order_.rend(), [&key](const auto& kept) { return kept.first == key; });
+        order_.erase(std::next(last).base());
     } else {
         glCreateTextures(GL_TEXTURE_2D, 1, &id);
         glTextureStorage2D(id, 1, internalFormat, width, height);
@@ -168,17 +178,24 @@ void TexturePool::Give(GLuint id, int width, int height, GLenum internalFormat) 
     --live_;
     const Key key{width, height, internalFormat};
     free_[key].push_back(id);
-    order_.push_back(key);
+    order_.emplace_back(key, ++gives_);
     pooledBytes_ += static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
-    // The oldest textures go first.
-    while (pooledBytes_ > byteLimit_ && !order_.empty()) {
-        const auto [oldWidth, oldHeight, oldFormat] = order_.front();
-        auto& ids = free_[order_.front()];
-        glDeleteTextures(1, &ids.front());
-        ids.erase(ids.begin());
-        pooledBytes_ -= static_cast<std::size_t>(oldWidth) * oldHeight * BytesPerPixel(oldFormat);
-        order_.erase(order_.begin());
+    while (!order_.empty() && (pooledBytes_ > byteLimit_ || order_.front().second + kIdleGives < gives_)) {
+        DropOldest();
     }
+}
+
+void TexturePool::DropOldest() {
+    const Key key = order_.front().first;
+    order_.pop_front();
+    auto& ids = free_[key];
+    glDeleteTextures(1, &ids.front());
+    ids.erase(ids.begin());
+    if (ids.empty()) {
+        free_.erase(key);
+    }
+    const auto [width, height, format] = key;
+    pooledBytes_ -= static_cast<std::size_t>(width) * height * BytesPerPixel(format);
 }
 
 }  // namespace Kelpin::Ogl

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -74,7 +75,9 @@ private:
 
 using TexturePtr = boost::intrusive_ptr<Texture>;
 
-/// Keeps released textures for reuse, up to a byte limit. OpenGL thread only.
+/// Keeps released textures for reuse, up to a byte limit, and each only until kIdleGives more
+/// have been given back: a size that is not asked for again does not hold memory. OpenGL thread
+/// only.
 class TexturePool {
 public:
     explicit TexturePool(std::size_t byteLimit) : byteLimit_(byteLimit) {}
@@ -82,8 +85,12 @@ public:
     TexturePool(const TexturePool&) = delete;
     TexturePool& operator=(const TexturePool&) = delete;
 
+    static constexpr uint64_t kIdleGives = 64;
+
     GLuint Take(int width, int height, GLenum internalFormat);
     void Give(GLuint id, int width, int height, GLenum internalFormat);
+    /// Frees every texture kept.
+    void Clear();
 
     /// Textures handed out and not given back.
     std::size_t LiveCount() const { return live_; }
@@ -95,11 +102,17 @@ public:
 
 private:
     using Key = std::tuple<int, int, GLenum>;
+    /// Frees the texture given back first.
+    void DropOldest();
+
     std::size_t byteLimit_;
     std::size_t pooledBytes_ = 0;
     std::size_t live_ = 0;
+    uint64_t gives_ = 0;
+    /// The textures of a key, given back last at the end.
     std::map<Key, std::vector<GLuint>> free_;
-    std::vector<Key> order_;
+    /// Every texture kept, by its key and when it was given back, the first given at the front.
+    std::deque<std::pair<Key, uint64_t>> order_;
     std::optional<std::array<float, 4>> poison_;
 };
 

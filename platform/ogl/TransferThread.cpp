@@ -25,18 +25,18 @@ thread_local GLuint readFramebuffer = 0;
 
 TransferThread::TransferThread(const EglContext& share, Sharing sharing) {
     std::unique_lock lock(startMutex_);
-    thread_ = std::thread([this, &share, sharing] { Loop(share, sharing); });
+    thread_ = std::make_unique<GlThread>([this, &share, sharing] { Loop(share, sharing); });
     started_.wait(lock, [this] { return hasStarted_; });
     if (!error_.empty()) {
         lock.unlock();
-        thread_.join();
+        thread_->Join();
         throw std::runtime_error(error_);
     }
 }
 
 TransferThread::~TransferThread() {
     jobs_.Stop();
-    thread_.join();
+    thread_->Join();
 }
 
 void TransferThread::Post(std::function<void()> job) {

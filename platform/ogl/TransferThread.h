@@ -10,11 +10,12 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "ogl/Gl.h"
+#include "ogl/GlThread.h"
 #include "ogl/JobQueue.h"
 
 namespace Kelpin::Ogl {
@@ -59,7 +60,9 @@ private:
     std::condition_variable started_;
     bool hasStarted_ = false;
     std::string error_;
-    std::thread thread_;
+    /// Frames are not compiled here, but the driver may build its own programs on any thread of GL
+    /// work.
+    std::unique_ptr<GlThread> thread_;
 };
 
 /// A texture of the OpenGL thread handed to a transfer thread whose context shares nothing with

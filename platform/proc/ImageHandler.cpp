@@ -1,11 +1,12 @@
 #include "proc/ImageHandler.h"
 
-#include <png.h>
-
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include "foundation/PngFile.h"
 
 namespace Kelpin::Proc {
 namespace {
@@ -33,29 +34,21 @@ std::string ImageFolderScope::Resolve(const std::string& path) {
 }
 
 std::shared_ptr<const ImageHandler> ImageHandler::ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        throw std::invalid_argument(fmt::format("Cannot read the picture \"{}\": {}", path, image.message));
+    try {
+        PngPicture picture = ReadPngFile(path, fmt::format("the picture \"{}\"", path), MaxSide(), PngChannels::Bgra);
+        auto result = std::make_shared<ImageHandler>();
+        result->width = picture.width;
+        result->height = picture.height;
+        result->path = path;
+        result->pixels = std::move(picture.pixels);
+        return result;
+    } catch (const std::exception& error) {
+        // Settings refuse what they cannot read with std::invalid_argument; the reader's messages
+        // may open with the picture's name.
+        std::string message = error.what();
+        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+        throw std::invalid_argument(message);
     }
-    if (const int limit = MaxSide();
-        image.width > static_cast<png_uint_32>(limit) || image.height > static_cast<png_uint_32>(limit)) {
-        png_image_free(&image);
-        throw std::invalid_argument(fmt::format("The picture \"{}\" is {}x{} pixels, beyond the GL limit of {} a side",
-                                                path, image.width, image.height, limit));
-    }
-    image.format = PNG_FORMAT_BGRA;
-    auto result = std::make_shared<ImageHandler>();
-    result->width = image.width;
-    result->height = image.height;
-    result->path = path;
-    result->pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, result->pixels.data(), 0, nullptr) == 0) {
-        const std::string message = image.message;
-        png_image_free(&image);
-        throw std::invalid_argument(fmt::format("Cannot read the picture \"{}\": {}", path, message));
-    }
-    return result;
 }
 
 int ImageHandler::MaxSide() {

@@ -29,9 +29,10 @@ struct ImageHandler {
         return width != 0 && height != 0 && pixels.size() == static_cast<std::size_t>(width) * height * 4;
     }
 
-    /// Reads a PNG file of any kind as 8-bit BGRA. Throws std::invalid_argument naming the file
-    /// when it is missing, not a sound PNG, or declares a side beyond MaxSide, which is refused
-    /// from its header, before its pixels take any memory.
+    /// Reads a PNG file of any kind as 8-bit BGRA, as ReadPngFile reads it. Throws
+    /// std::invalid_argument naming the file when it is missing, no regular file, not a sound PNG,
+    /// or declares a side beyond MaxSide, which is refused from its header, before its pixels take
+    /// any memory.
     static std::shared_ptr<const ImageHandler> ReadPng(const std::string& path);
 
     /// The longest side a picture may have: the GL limit once the GL toolkit has told it, which it

@@ -217,8 +217,10 @@ public:
                 },
                 Derived::Fields());
             if (!known) {
+                // Quoted as values are, so that no control character reaches the terminal raw
+                // and a long key is cut.
                 ThrowSettingsError(
-                    fmt::format("{} has no setting \"{}\"; it has {}", Derived::CLASS_ID, key, KeyList()));
+                    fmt::format("{} has no setting {}; it has {}", Derived::CLASS_ID, Excerpt(Json(key)), KeyList()));
             }
         }
         static_cast<Derived&>(*this) = copy;

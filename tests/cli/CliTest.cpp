@@ -2,7 +2,10 @@
 // frames written and read by the test.
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -414,6 +417,145 @@ TEST_F(CliTest, AnInterruptEndsALongFrameAtOnceAndWritesNothing) {
     }
 }
 
+TEST_F(CliTest, AnInterruptedClipKeepsItsFinishedFramesWholeAndNoTemporaryFile) {
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 180;
+    const Image input = Pattern(kWidth, kHeight);
+    WritePng(folder_ / "a.png", input, true);
+    const std::string expected = Bytes(Inverted(input));
+    struct Case {
+        const char* output;
+        std::vector<int> signals;
+    };
+    // Signals the host is not told of by name, and a second one while the first is handled.
+    const std::vector<Case> cases{{"clip.png", {SIGINT, SIGINT}},
+                                  {"clip.png", {SIGQUIT}},
+                                  {"clip.rgba", {SIGTERM, SIGTERM}},
+                                  {"clip.rgba", {SIGUSR1}},
+                                  {"clip.rgba", {SIGALRM}}};
+    for (const auto& [output, signals] : cases) {
+        SCOPED_TRACE(fmt::format("{}, {}", output, strsignal(signals.front())));
+        const bool raw = std::string(output).ends_with(".rgba");
+        HostRun run{{"render", "EffectInvert", "-i", "a.png", "-o", output, "--frames", "100000"}};
+        run.whileRunning = [&](pid_t pid) {
+            // A few frames written, to temporary files until the end.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto started = [&] {
+                std::size_t bytes = 0;
+                int files = 0;
+                for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+                    if (entry.path().filename().string().ends_with(".part")) {
+                        std::error_code error;
+                        bytes += std::filesystem::file_size(entry.path(), error);
+                        ++files;
+                    }
+                }
+                return raw ? bytes >= 3 * expected.size() : files >= 3;
+            };
+            while (!started() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            for (const int signal : signals) {
+                kill(pid, signal);
+            }
+        };
+        const HostResult result = Run(run);
+        EXPECT_EQ(result.exitCode, 128 + signals.front()) << result.err;
+        std::smatch said;
+        ASSERT_TRUE(std::regex_match(result.err, said,
+                                     std::regex("kelpin-host: Interrupted; kept the ([0-9]+) finished frames\n")))
+            << result.err;
+        const int kept = std::stoi(said[1]);
+        EXPECT_GE(kept, 2);
+        std::vector<std::string> names{"a.png"};
+        if (raw) {
+            names.emplace_back(output);
+            const std::string clip = ReadFile(folder_ / output);
+            ASSERT_EQ(clip.size(), kept * expected.size());
+            for (int i = 0; i < kept; ++i) {
+                EXPECT_EQ(clip.substr(i * expected.size(), expected.size()), expected) << "frame " << i;
+            }
+        } else {
+            for (int i = 0; i < kept; ++i) {
+                names.push_back(fmt::format("clip-{:05}.png", i));
+                EXPECT_TRUE(PixelsNear(ReadPng(folder_ / names.back()), Inverted(input), 0)) << names.back();
+            }
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(folder_.Names(), names);
+        for (const auto& name : folder_.Names()) {
+            if (name != "a.png") {
+                std::filesystem::remove(folder_ / name);
+            }
+        }
+    }
+}
+
+TEST_F(CliTest, ASignalIgnoredFromTheStartStaysIgnored) {
+    WritePng(folder_ / "a.png", Pattern(320, 180), true);
+    HostRun run{{"render", "EffectInvert", "-i", "a.png", "-o", "clip.rgba", "--frames", "40"}};
+    run.ignoredSignals = {SIGHUP};
+    run.whileRunning = [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto started = [&] {
+            const auto names = folder_.Names();
+            return std::any_of(names.begin(), names.end(), [](const auto& name) { return name.ends_with(".part"); });
+        };
+        while (!started() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(pid, SIGHUP);
+    };
+    const HostResult result = Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(folder_ / "clip.rgba").size(), 40U * 320 * 180 * 4);
+}
+
+TEST_F(CliTest, OutputsThatAreNoPlainFileAreWrittenOrRefusedAsTheyNeed) {
+    const Image input = Pattern(5, 3);
+    WritePng(folder_ / "a.png", input, true);
+    const std::string frame = Bytes(Inverted(input));
+
+    // A FIFO is written into, not replaced by a file its reader never sees. The frames fit in its
+    // buffer, so that they can be read once the host is done.
+    ASSERT_EQ(mkfifo((folder_ / "fifo.rgba").c_str(), 0600), 0);
+    const int reader = open((folder_ / "fifo.rgba").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const HostResult fifo = Run({{"render", "EffectInvert", "-i", "a.png", "-o", "fifo.rgba", "--frames", "2"}});
+    std::string piped(1024, '\0');
+    piped.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(reader, piped.data(), piped.size()))));
+    close(reader);
+    EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+    EXPECT_EQ(piped, frame + frame);
+    EXPECT_TRUE(std::filesystem::is_fifo(folder_ / "fifo.rgba"));
+    std::filesystem::remove(folder_ / "fifo.rgba");
+
+    // The longest names a folder takes, though the temporary file's name holds more.
+    for (const std::string& output : {std::string(250, 'n') + ".rgba", std::string(251, 'p') + ".png"}) {
+        const HostResult result = Run({{"render", "EffectInvert", "-i", "a.png", "-o", output}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(std::filesystem::exists(folder_ / output)) << output.size();
+        std::filesystem::remove(folder_ / output);
+    }
+
+    // A folder in the place of a frame of a clip stops it before its first frame.
+    std::filesystem::create_directories(folder_ / "clip" / "c-0003.png");
+    const HostResult blocked = Run({{"render", "EffectInvert", "-i", "a.png", "-o", "clip/c.png", "--frames", "6"}});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.err, "kelpin-host: Cannot write clip/c-0003.png: it is a folder\n");
+    EXPECT_EQ(NamesIn(folder_ / "clip"), std::vector<std::string>{"c-0003.png"});
+
+    // Raw frames are not poured into a terminal.
+    HostRun terminal{{"render", "EffectInvert", "-i", "a.png", "-o", "-"}};
+    terminal.terminalOutput = true;
+    const HostResult refused = Run(terminal);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err,
+              "kelpin-host: The standard output is a terminal, which raw frames would flood: redirect it to a file "
+              "or a pipe, or give -o a file name\n");
+    EXPECT_EQ(refused.out, "");
+}
+
 TEST_F(CliTest, TransitionClipRunsFromTheFirstPictureToTheSecond) {
     constexpr int kWidth = 5;
     constexpr int kHeight = 4;
@@ -722,6 +864,78 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
          2,
          "--fps: nan",
          "out-0000.png"},
+        {"a key holding control characters, and long",
+         with(invert, {"-s", Json{{std::string("\x1b[31m\a\nkey") + '\0' + std::string(100000, 'k'), 1}}.dump()}),
+         "",
+         {},
+         1,
+         // Quoted as JSON and cut after 60 characters of the quote.
+         R"(kelpin-host: EffectInvert has no setting "\u001b[31m\u0007\nkey\u0000)" + std::string(32, 'k') +
+             "...; it has intensity\n",
+         "out.png"},
+        {"a number too large for any setting",
+         with(invert, {"-s", R"({"intensity": 1e999})"}),
+         "",
+         {},
+         1,
+         "kelpin-host: The number 1e999 given for \"intensity\" is too large\n",
+         "out.png"},
+        {"a number too large deep in a setting",
+         {"render", "EffectGIMPBalanceChroma", "-i", "a.png", "-o", "out.png", "-s", R"({"midtones": [0, -1e999, 0]})"},
+         "",
+         {},
+         1,
+         "kelpin-host: The number -1e999 given for \"midtones\" is too large\n",
+         "out.png"},
+        {"raw input holding no frame",
+         {"render", "EffectInvert", "-i", "-", "-o", "out.rgba", "--size", "5x3"},
+         "",
+         {},
+         1,
+         "kelpin-host: The standard input holds no frame\n",
+         "out.rgba"},
+        {"wrong usage: a colour code that H.273 reserves",
+         with(invert, {"--color-space", "256,1,1"}),
+         "",
+         {},
+         2,
+         "kelpin-host: --color-space: 256 is no primaries code of H.273, which has 1 to 2, 4 to 12 or 22\n",
+         "out.png"},
+        {"wrong usage: a colour transfer that H.273 reserves",
+         with(invert, {"--color-space", "1,99,1"}),
+         "",
+         {},
+         2,
+         "--color-space: 99 is no transfer code of H.273, which has 1 to 2 or 4 to 18\n",
+         "out.png"},
+        {"wrong usage: a mistyped subcommand",
+         {"rendr", "EffectInvert", "-i", "a.png", "-o", "out.png"},
+         "",
+         {},
+         2,
+         "kelpin-host: There is no subcommand \"rendr\"; did you mean render?\n",
+         "out.png"},
+        {"wrong usage: a word that is no subcommand",
+         {"picture"},
+         "",
+         {},
+         2,
+         "kelpin-host: There is no subcommand \"picture\"; the subcommands are list, describe, render, gallery\n",
+         "out.png"},
+        {"wrong usage: a mistyped option",
+         with(invert, {"--frame", "5"}),
+         "",
+         {},
+         2,
+         "kelpin-host: render has no option --frame; did you mean --frames?\n",
+         "out-0000.png"},
+        {"wrong usage: frames not a whole number",
+         with(invert, {"--frames", "abc"}),
+         "",
+         {},
+         2,
+         "kelpin-host: --frames: abc is not a whole number from 1 to 16777216\n",
+         "out-0000.png"},
         {"wrong usage: unknown output type",
          {"render", "EffectInvert", "-i", "a.png", "-o", "out.jpg"},
          "",
@@ -760,31 +974,41 @@ TEST_F(CliTest, FailuresSayWhyInOneLineAndLeaveNoOutput) {
     }
 }
 
+std::string BigEndian(uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+}
+
+/// A chunk of a PNG file: length, type, data and checksum.
+std::string PngChunk(const std::string& type, const std::string& data) {
+    uint32_t crc = 0xFFFFFFFFU;
+    for (const char byte : type + data) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1U) != 0 ? 0xEDB88320U : 0U);
+        }
+    }
+    return BigEndian(static_cast<uint32_t>(data.size())) + type + data + BigEndian(~crc);
+}
+
+const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+
 /// A PNG signature and header declaring `width` x `height` RGBA pixels, a few bytes of pixel data
 /// and the end: 69 bytes that decode to nothing.
 std::string ForgedPng(uint32_t width, uint32_t height) {
-    const auto crc = [](const std::string& bytes) {
-        uint32_t value = 0xFFFFFFFFU;
-        for (const char byte : bytes) {
-            value ^= static_cast<uint8_t>(byte);
-            for (int bit = 0; bit < 8; ++bit) {
-                value = (value >> 1) ^ ((value & 1U) != 0 ? 0xEDB88320U : 0U);
-            }
-        }
-        return ~value;
-    };
-    const auto big = [](uint32_t value) {
-        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                           static_cast<char>(value >> 8), static_cast<char>(value)};
-    };
-    const auto chunk = [&](const std::string& type, const std::string& data) {
-        return big(static_cast<uint32_t>(data.size())) + type + data + big(crc(type + data));
-    };
-    const std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    const std::string header = BigEndian(width) + BigEndian(height) + std::string{8, 6, 0, 0, 0};
     // A zlib stream of four zero bytes.
     const std::string pixels{'\x78', '\x9c', '\x63', '\x60', '\x60', '\x60',
                              '\x00', '\x00', '\x00', '\x04', '\x00', '\x01'};
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", "");
+    return kPngSignature + PngChunk("IHDR", header) + PngChunk("IDAT", pixels) + PngChunk("IEND", "");
+}
+
+/// A 5x3 PNG's signature and header, then a text chunk of `type` whose length claims 2^31 - 1
+/// bytes, of which the file holds 400.
+std::string PngWithForgedText(const std::string& type) {
+    const std::string header = BigEndian(5) + BigEndian(3) + std::string{8, 6, 0, 0, 0};
+    const std::string text = "Comment" + std::string(type == "zTXt" ? 2 : 1, '\0') + std::string(400, 'x');
+    return kPngSignature + PngChunk("IHDR", header) + BigEndian(0x7FFFFFFFU) + type + text;
 }
 
 TEST_F(CliTest, HostileInputEndsInAResultOrOneLineSayingWhy) {
@@ -804,6 +1028,21 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
     ASSERT_EQ(ReadFile(folder_ / "forged.png").size(), 69U);
     std::filesystem::create_directory(folder_ / "folder.png");
     std::filesystem::create_directory(folder_ / "folder.rgba");
+    std::filesystem::create_directory(folder_ / "folder.json");
+    // Pictures and settings that never end, or end only after gigabytes.
+    for (const char* name : {"fifo.png", "fifo.json"}) {
+        ASSERT_EQ(mkfifo((folder_ / name).c_str(), 0600), 0);
+    }
+    std::filesystem::create_symlink("/dev/zero", folder_ / "zero.png");
+    std::filesystem::create_symlink("/dev/zero", folder_ / "zero.json");
+    constexpr std::uintmax_t kSixGigabytes = std::uintmax_t{6} << 30;
+    for (const char* name : {"sparse.png", "sparse.json"}) {
+        WriteFile(folder_ / name, "");
+        std::filesystem::resize_file(folder_ / name, kSixGigabytes);
+    }
+    WriteFile(folder_ / "empty.json", " \n");
+    WriteFile(folder_ / "text.png", PngWithForgedText("tEXt"));
+    WriteFile(folder_ / "ztxt.png", PngWithForgedText("zTXt"));
 
     struct Case {
         const char* name;
@@ -836,6 +1075,58 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
          {"render", "EffectInvert", "-i", "folder.png", "-o", "out.png"},
          1,
          "folder.png is a folder, not a PNG file"},
+        {"a FIFO given as a picture",
+         {"render", "EffectInvert", "-i", "fifo.png", "-o", "out.png"},
+         1,
+         "kelpin-host: fifo.png is a FIFO, not a PNG file\n"},
+        {"a link to an endless device given as a picture",
+         {"render", "EffectInvert", "-i", "zero.png", "-o", "out.png"},
+         1,
+         "kelpin-host: zero.png is a character device, not a PNG file\n"},
+        {"six sparse gigabytes given as a picture",
+         {"render", "EffectInvert", "-i", "sparse.png", "-o", "out.png"},
+         1,
+         "kelpin-host: sparse.png is not a PNG file\n"},
+        {"a FIFO given as a picture in settings",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "fifo.png"})"},
+         1,
+         "kelpin-host: The picture \"fifo.png\" is a FIFO, not a PNG file\n"},
+        {"a link to an endless device as a picture in settings",
+         {"render", "EffectBokehBlur", "-i", "a.png", "-o", "out.png", "-s", R"({"image": "zero.png"})"},
+         1,
+         "The picture \"zero.png\" is a character device, not a PNG file"},
+        {"a text chunk claiming two gigabytes",
+         {"render", "EffectInvert", "-i", "text.png", "-o", "out.png"},
+         1,
+         "text.png is a damaged PNG file: "},
+        {"a compressed text chunk claiming two gigabytes",
+         {"render", "EffectInvert", "-i", "ztxt.png", "-o", "out.png"},
+         1,
+         "ztxt.png is a damaged PNG file: "},
+        {"the same chunk in a picture in settings",
+         {"render", "EffectTemplateQon", "-i", "a.png", "-o", "out.png", "-s", R"({"auxImage": "text.png"})"},
+         1,
+         "The picture \"text.png\" is a damaged PNG file: "},
+        {"a FIFO given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "fifo.json"},
+         1,
+         "kelpin-host: fifo.json is a FIFO, not a settings file\n"},
+        {"a folder given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "folder.json"},
+         1,
+         "kelpin-host: folder.json is a folder, not a settings file\n"},
+        {"a link to an endless device given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "zero.json"},
+         1,
+         "kelpin-host: zero.json is a character device, not a settings file\n"},
+        {"six sparse gigabytes given as settings",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "sparse.json"},
+         1,
+         "kelpin-host: sparse.json holds 6442450944 bytes; a settings file may hold at most 16777216\n"},
+        {"an empty settings file",
+         {"render", "EffectInvert", "-i", "a.png", "-o", "out.png", "-s", "empty.json"},
+         1,
+         "kelpin-host: empty.json is empty; a settings file holds a JSON object such as {\"intensity\": 0.5}\n"},
         {"a folder given as raw frames",
          {"render", "EffectInvert", "-i", "folder.rgba", "-o", "out.png", "--size", "5x3"},
          1,
@@ -867,6 +1158,8 @@ void main() { gl_FragColor = mix(texture2D(tex0, TexCoord0), texture2D(tex1, Tex
         EXPECT_EQ(result.exitCode, item.exitCode) << result.err;
         EXPECT_NE(result.err.find(item.cause), std::string::npos) << result.err;
         EXPECT_LT(result.err.size(), 300U) << result.err.substr(0, 300);
+        // Nothing that a file claims makes the host take a gigabyte.
+        EXPECT_LT(result.peakKilobytes, 1L << 20);
         if (item.exitCode != 0) {
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 300);
         }

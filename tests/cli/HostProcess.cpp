@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,10 +82,23 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
+    int terminal = -1;
+    if (run.terminalOutput) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        Check(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0, "posix_openpt");
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, ptsname(terminal), O_WRONLY | O_NOCTTY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::pair<int, void (*)(int)>> dispositions;
+    for (const int signal : run.ignoredSignals) {
+        dispositions.emplace_back(signal, std::signal(signal, SIG_IGN));
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    for (const auto& [signal, disposition] : dispositions) {
+        std::signal(signal, disposition);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(inputPipe[0]);
@@ -129,7 +143,8 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
         run.whileRunning(pid);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     feeder.join();
     if (reader.joinable()) {
         reader.join();
@@ -137,7 +152,17 @@ HostResult RunHost(const HostRun& run, const std::filesystem::path& folder) {
 
     HostResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKilobytes = usage.ru_maxrss;
     result.out = run.outputWanted ? piped : ReadFile(outPath);
+    if (terminal >= 0) {
+        result.out.clear();
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got = 0; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+            result.out.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(terminal);
+    }
     result.err = ReadFile(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
@@ -156,8 +181,12 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::vector<std::string> ScratchFolder::Names() const {
+    return NamesIn(path_);
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

@@ -19,6 +19,8 @@ struct HostResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    /// The most memory the child held at once.
+    long peakKilobytes = 0;
 };
 
 struct HostRun {
@@ -29,6 +31,10 @@ struct HostRun {
     std::vector<std::string> environment;
     /// Reads only this many bytes of the standard output, through a pipe, then closes it.
     std::optional<std::size_t> outputWanted;
+    /// Signals the child starts with ignored, as under nohup.
+    std::vector<int> ignoredSignals;
+    /// The standard output is a terminal; what reaches it is read back.
+    bool terminalOutput = false;
     /// Called with the child's id while it runs, before it is waited for.
     std::function<void(pid_t)> whileRunning;
 };
@@ -52,6 +58,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// The names of the files in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 void WritePng(const std::filesystem::path& path, const Image& image, bool alpha);
 /// Reads a PNG as RGBA; `alpha` tells whether the file had an alpha channel.

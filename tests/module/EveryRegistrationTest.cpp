@@ -43,9 +43,14 @@ TEST_P(EveryRegistration, RendersWithItsDefaultsAndItsExampleChangesThePicture) 
         without.Set(R"({"shader": ""})");
         Image output;
         const auto withoutFailure = FailureOf([&] { output = without.Render(); });
-        // Settings that leave nothing to draw pass the first picture through, whatever the kind.
-        EXPECT_FALSE(withoutFailure) << withoutFailure.value_or("");
-        EXPECT_TRUE(PixelsNear(output, Pattern(24, 16, 0), 0)) << id << " without a shader";
+        if (without.Kind() == Host::InputKind::OneInput) {
+            // A one-input effect whose settings leave nothing to draw passes its picture through.
+            EXPECT_FALSE(withoutFailure) << withoutFailure.value_or("");
+            EXPECT_TRUE(PixelsNear(output, Pattern(24, 16, 0), 0)) << id << " without a shader";
+        } else {
+            // Several inputs render what the settings say, and without a shader that fails.
+            EXPECT_EQ(withoutFailure.value_or("rendered"), NeedsShaderMessage(id)) << id << " without a shader";
+        }
     }
 
     Subject example(id);

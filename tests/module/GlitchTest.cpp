@@ -197,21 +197,22 @@ TEST(EffectGlitchMpeg, AMissingOrShortNoiseFileFailsUntilTheFileIsThere) {
         file.write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(bytes));
     };
     // The message names the file looked at and what is wrong with it.
+    const std::string file = (root / kNoiseFile).string();
     auto expectFailure = [&](const std::string& problem) {
         try {
             RenderFrame(*effect, input);
             ADD_FAILURE() << "rendered where " << problem;
         } catch (const std::logic_error& error) {
             const std::string what = error.what();
-            EXPECT_EQ(what.substr(0, what.find('\n')),
-                      fmt::format("Cannot load resource file! {}: {}", (root / kNoiseFile).string(), problem));
+            EXPECT_EQ(what.substr(0, what.find('\n')), "Cannot load resource file! " + problem);
         }
     };
     for (const int bytes : {-1, 0, 16383}) {
         if (bytes >= 0) {
             write(static_cast<std::size_t>(bytes));
         }
-        expectFailure(bytes < 0 ? "there is no such file" : fmt::format("it holds {} of its 16384 bytes", bytes));
+        expectFailure(bytes < 0 ? fmt::format("Cannot read {}: No such file or directory", file)
+                                : fmt::format("{} holds {} of its 16384 bytes", file, bytes));
     }
     // Nothing is read from a pipe or a folder in the file's place, and nothing waits for a writer.
     std::filesystem::remove(root / kNoiseFile);
@@ -221,7 +222,7 @@ TEST(EffectGlitchMpeg, AMissingOrShortNoiseFileFailsUntilTheFileIsThere) {
             std::filesystem::remove(root / kNoiseFile);
             std::filesystem::create_directory(root / kNoiseFile);
         }
-        expectFailure("it is not a regular file");
+        expectFailure(fmt::format("{} is {}, not a resource file", file, folder ? "a folder" : "a FIFO"));
     }
     std::filesystem::remove(root / kNoiseFile);
     write(16384);

@@ -16,6 +16,9 @@
 #include "PictureReference.h"
 #include "TestHost.h"
 #include "foundation/Exception.h"
+#include "ogl/OglManager.h"
+#include "ogl/ShaderStorage.h"
+#include "ogl/Texture.h"
 #include "settings/isf/ISFSettings.h"
 
 namespace Kelpin::Test {
@@ -300,11 +303,18 @@ TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
     for (const auto& [config, message] : std::vector<std::pair<std::string, std::string>>{
              {"{\"INPUTS\": [] } x", "parse error"},
              {"[1, 2]", "INPUT section not found!"},
-             {R"({"INPUTS": [{"NAME": "a"}]})", "TYPE_KEY for element not found"},
+             {R"({"INPUTS": [{"NAME": "a"}]})", R"(TYPE_KEY for element not found: input 0 ("a") has no TYPE)"},
              {R"({"INPUTS": [{"NAME": "level", "TYPE": "float"}]})",
               "DEFAULT_KEY for element with name: level not found"},
-             {R"({"INPUTS": [{"NAME": 3, "TYPE": "float", "DEFAULT": 1}]})", "type must be string, but is number"},
-             {R"({"INPUTS": [], "PASSES": [{"PERSISTENT": 1}]})", "type must be boolean, but is number"},
+             {R"({"INPUTS": [{"NAME": "a", "TYPE": "image"}, {"NAME": 3, "TYPE": "float", "DEFAULT": 1}]})",
+              "NAME of input 1 must be a text, not 3"},
+             {R"({"INPUTS": [{"NAME": "a", "TYPE": ["float"]}]})",
+              R"(TYPE of input 0 ("a") must be a text such as "float", not ["float"])"},
+             {R"({"INPUTS": [], "PASSES": [{"PERSISTENT": 1}]})", "PERSISTENT of pass 0 must be true or false, not 1"},
+             {R"({"INPUTS": [], "PASSES": [{}, {"TARGET": "half", "WIDTH": 512}]})",
+              R"(WIDTH of pass 1 ("half") must be a text such as "$WIDTH / 2", not 512)"},
+             {R"({"INPUTS": [], "PASSES": [{"TARGET": "big", "HEIGHT": ")" + std::string(1001, '1') + R"("}]})",
+              R"(HEIGHT of pass 0 ("big") is 1001 bytes long; a size expression may have at most 1000)"},
              {R"({"INPUTS": [{"NAME": "n", "TYPE": "long", "DEFAULT": "3"}]})", "type must be number, but is string"},
              {R"({"INPUTS": [{"NAME": "n", "TYPE": "float", "DEFAULT": )" + std::string(100, '[') +
                   std::string(100, ']') + "}]}",
@@ -321,6 +331,9 @@ TEST(EffectISF, UnreadableDescriptionsAreRefusedAndTheLastGoodOneRendersOn) {
               "The fragment shader is 100001 bytes long; a shader may have at most 100000");
     EXPECT_EQ(SettingsFailure(IsfSettings(R"({"INPUTS": []})", fragment, longest + "a")),
               "The vertex shader is 100001 bytes long; a shader may have at most 100000");
+    // Without a description there is nothing to render, but the text is still refused.
+    EXPECT_EQ(SettingsFailure(IsfSettings("", std::string(1000000, ' '))),
+              "The fragment shader is 1000000 bytes long; a shader may have at most 100000");
     const Image input = Pattern(3, 2);
     auto effect = MakeIsf(IsfSettings(R"({"INPUTS": []})", fragment));
     EXPECT_ANY_THROW(effect->SetSettings(Core::Property::FromJsonText(IsfSettings("{", fragment))));
@@ -603,6 +616,225 @@ TEST(EffectTemplateQon, RefusesAnAuxPictureWithoutPixels) {
         ASSERT_NE(function, nullptr);
         EXPECT_STREQ(*function, "Init");
     }
+}
+
+// Shader texts that anyone may send: what their programs and targets hold, texts of one hash, the
+// depth a text may reach, and settings without a shader.
+
+std::string ScaledCopy(int n) {
+    return fmt::format(R"(varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {{
+    gl_FragColor = texture2D(tex, TexCoord0) * {}.0 / 64.0;
+}}
+)",
+                       n % 64 + 1);
+}
+
+/// A description whose one pass is `scale` times the output in each direction.
+std::string ScaledPass(double scale) {
+    return IsfSettings(fmt::format(R"({{"INPUTS": [{{"NAME": "inputImage", "TYPE": "image"}},
+        {{"NAME": "scale", "TYPE": "float", "DEFAULT": {}}}],
+        "PASSES": [{{"TARGET": "scaled", "WIDTH": "$WIDTH * $scale", "HEIGHT": "$HEIGHT * $scale"}}, {{}}]}})",
+                                   scale),
+                       "void main() { gl_FragColor = PASSINDEX == 0 ? IMG_THIS_NORM_PIXEL(inputImage) : "
+                       "IMG_THIS_NORM_PIXEL(scaled); }");
+}
+
+struct GlHoldings {
+    std::size_t givenPrograms = 0;
+    std::size_t builds = 0;
+    std::size_t liveTextures = 0;
+    std::size_t pooledBytes = 0;
+};
+
+GlHoldings Holdings() {
+    auto& manager = Ogl::OglManager::GetInstance();
+    GlHoldings holdings;
+    manager.Invoke([&](const Ogl::ShaderStorage& storage) {
+        holdings = {storage.GivenProgramCount(), storage.BuildCount(), manager.Pool().LiveCount(),
+                    manager.Pool().PooledBytes()};
+    });
+    return holdings;
+}
+
+TEST(ShaderTexts, ChangedEveryFrameTheyHoldBoundedProgramsAndFinishFreesThoseOfReleasedEffects) {
+    auto& manager = Ogl::OglManager::GetInstance();
+    manager.Finish();
+    const GlHoldings start = Holdings();
+    EXPECT_EQ(start.pooledBytes, 0U) << "Finish keeps no texture for reuse";
+    const Image input = Pattern(16, 9);
+    auto copy = MakeEffect("EffectTemplateQon", nlohmann::json{{"shader", ScaledCopy(0)}}.dump());
+    auto passes = MakeIsf(ScaledPass(1));
+    const auto render = [&](int frame) {
+        const int64_t stamp = int64_t{40000} * frame;
+        const Image output = RenderFrame(*copy, RenderFrame(*passes, input, stamp), stamp);
+        EXPECT_EQ(output.width, input.width);
+    };
+    // A template text and a pass size that change every frame, as animated settings do: what the
+    // frames let go of is kept up to the bound, beside the one text each effect holds.
+    constexpr int kFrames = 3 * static_cast<int>(Ogl::ShaderStorage::kIdlePrograms);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        copy->SetSettings(Core::Property::FromJsonText(nlohmann::json{{"shader", ScaledCopy(frame)}}.dump()));
+        passes->SetSettings(Core::Property::FromJsonText(ScaledPass(0.25 + frame / 16.0)));
+        render(frame);
+        ASSERT_LE(Holdings().givenPrograms, start.givenPrograms + 3 + Ogl::ShaderStorage::kIdlePrograms)
+            << "at frame " << frame;
+    }
+    // Going back and forth between two texts builds each once.
+    const std::size_t builds = Holdings().builds;
+    for (int frame = 0; frame < 8; ++frame) {
+        copy->SetSettings(Core::Property::FromJsonText(nlohmann::json{{"shader", ScaledCopy(frame % 2)}}.dump()));
+        passes->SetSettings(Core::Property::FromJsonText(ScaledPass(frame % 2 == 0 ? 0.5 : 2)));
+        render(frame);
+    }
+    EXPECT_EQ(Holdings().builds, builds + 4);
+    copy.reset();
+    passes.reset();
+    manager.Finish();
+    const GlHoldings end = Holdings();
+    EXPECT_EQ(end.givenPrograms, start.givenPrograms);
+    EXPECT_EQ(end.liveTextures, start.liveTextures);
+    EXPECT_EQ(end.pooledBytes, 0U);
+}
+
+// Two texts of one 64-bit FNV-1a hash, found by a search over the comment's sixteen digits: the
+// first draws green, the second red.
+const std::string kGreenOfOneHash = R"(varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {
+    gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);
+}
+// a4bc1ef5bd523ae3)";
+const std::string kRedOfOneHash = R"(varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {
+    gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);
+}
+// 67ec392214a525a2)";
+
+uint64_t Fnv1a(const std::string& text) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+TEST(ShaderTexts, TextsOfOneHashEachDrawWithTheirOwnProgram) {
+    ASSERT_EQ(Fnv1a(kGreenOfOneHash), Fnv1a(kRedOfOneHash));
+    const Image input = Pattern(3, 2);
+    const Image green = Generate(3, 2, [](int, int) { return Rgba{0, 1, 0, 1}; });
+    const Image red = Generate(3, 2, [](int, int) { return Rgba{1, 0, 0, 1}; });
+    for (const auto& [text, expected] :
+         {std::pair{kGreenOfOneHash, green}, std::pair{kRedOfOneHash, red}, std::pair{kGreenOfOneHash, green}}) {
+        EXPECT_TRUE(PixelsNear(RenderOneInput("EffectTemplateQon", nlohmann::json{{"shader", text}}.dump(), input),
+                               expected, 0));
+    }
+}
+
+TEST(ShaderTexts, TheLongestChainOfTermsCompilesAndARefusedOneSaysWhy) {
+    // A sum of one-letter terms as long as a text may be: the compiler recurses once a term.
+    const std::string head = R"(varying vec2 TexCoord0;
+uniform sampler2D tex;
+
+void main() {
+    float x = texture2D(tex, TexCoord0).r / TERMS.0;
+    gl_FragColor = vec4(vec3()";
+    const std::string tail = "x), 1.0);\n}\n";
+    const std::size_t terms = (100000 - head.size() - tail.size() - 6) / 2;
+    std::string text = head;
+    for (std::size_t i = 1; i < terms; ++i) {
+        text += "x+";
+    }
+    text += tail;
+    text.replace(text.find("TERMS"), 5, std::to_string(terms));
+    ASSERT_LE(text.size(), 100000U);
+    const Image input = Opaque(Pattern(3, 2));
+    const Image expected = Generate(3, 2, [&](int x, int y) {
+        const double red = Texel(input, x, y)[0];
+        return Rgba{red, red, red, 1};
+    });
+    EXPECT_TRUE(
+        PixelsNear(RenderOneInput("EffectTemplateQon", nlohmann::json{{"shader", text}}.dump(), input), expected));
+    // Nested beyond what the driver's parser takes, a text fails with its message.
+    std::string nested = head + std::string(20000, '(') + "x" + std::string(20000, ')') + tail;
+    nested.replace(nested.find("TERMS"), 5, "1");
+    try {
+        RenderOneInput("EffectTemplateQon", nlohmann::json{{"shader", nested}}.dump(), input);
+        ADD_FAILURE() << "a text nested 20000 deep rendered";
+    } catch (const std::exception& failure) {
+        const std::string message = DescribeException(failure);
+        EXPECT_NE(message.find("does not compile: "), std::string::npos) << message.substr(0, 200);
+    }
+}
+
+TEST(ShaderTexts, EmptyShadersOfSeveralInputsFailTheirFrames) {
+    const Image a = Pattern(3, 2, 1);
+    const Image b = Pattern(3, 2, 2);
+    const std::string fragment = "void main() { gl_FragColor = IMG_THIS_PIXEL(one); }";
+    const std::string twoImages = R"({"INPUTS": [{"NAME": "one", "TYPE": "image"}, {"NAME": "two", "TYPE": "image"}]})";
+    struct Case {
+        const char* classId;
+        std::string settings;
+        const char* message;
+    };
+    for (const auto& [classId, settings, message] : std::vector<Case>{
+             {"TransitionTemplateQon", R"({"shader": ""})", "Shader is not provided by effect init"},
+             {"TransitionISF", IsfSettings("", fragment), "Shader is not set"},
+             {"TransitionISF", IsfSettings(twoImages, ""), "Shader is not set"},
+             {"EffectMultiInputISF", IsfSettings("", fragment), "Shader is not set"},
+         }) {
+        try {
+            if (std::string(classId) == "EffectMultiInputISF") {
+                auto effect = Factory().CreateVarInputEffect(classId);
+                effect->SetSettings(Core::Property::FromJsonText(settings));
+                Download(dynamic_cast<Proc::IDataVideo*>(effect->ProcessData({ToFrame(a), ToFrame(b)}).get()));
+            } else {
+                RenderTwoInput(classId, settings, a, b, 0.5);
+            }
+            ADD_FAILURE() << classId << " rendered with " << settings;
+        } catch (const std::exception& failure) {
+            EXPECT_EQ(DescribeException(failure), message) << classId << " with " << settings;
+        }
+    }
+}
+
+TEST(ShaderTexts, FailuresNameWhatTheUserWrote) {
+    const Image input = Pattern(3, 2);
+    const auto failure = [&](const std::string& classId, const std::string& settings) {
+        try {
+            RenderOneInput(classId, settings, input);
+        } catch (const std::exception& error) {
+            return DescribeException(error);
+        }
+        return std::string("no failure");
+    };
+    // A program without main compiles, but does not link: the reason stands on the first line.
+    const std::string unlinked =
+        failure("EffectTemplateQon", R"({"shader": "uniform sampler2D tex;\nvec4 colour() { return vec4(1.0); }\n"})");
+    const std::string firstLine = unlinked.substr(0, unlinked.find('\n'));
+    EXPECT_NE(firstLine.find("\" does not link: "), std::string::npos) << unlinked;
+    EXPECT_NE(firstLine.find("main"), std::string::npos) << unlinked;
+    // A size expression is named as written, with its pass, not by a line of a program the
+    // user never saw.
+    const std::string size =
+        failure("EffectISF", IsfSettings(R"({"INPUTS": [], "PASSES": [{"TARGET": "small", "WIDTH": "$WIDTH/"}, {}]})",
+                                         "void main() { gl_FragColor = vec4(1.0); }"));
+    EXPECT_EQ(size.substr(0, size.find(':') + 1),
+              R"(The WIDTH "$WIDTH/" of pass 0 ("small") is not a valid expression:)");
+    EXPECT_EQ(size.find('\n'), std::string::npos) << size;
+    EXPECT_NE(size.find("syntax error"), std::string::npos) << size;
+    const std::string height = failure(
+        "EffectISF",
+        IsfSettings(
+            R"({"INPUTS": [], "PASSES": [{"TARGET": "t", "WIDTH": "$WIDTH / 2", "HEIGHT": "$HEIGHT * nothing"}]})",
+            "void main() { gl_FragColor = vec4(1.0); }"));
+    EXPECT_EQ(height.substr(0, height.find(':') + 1),
+              R"(The HEIGHT "$HEIGHT * nothing" of pass 0 ("t") is not a valid expression:)");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "FilterTestSupport.h"
+#include "Picture.h"
 #include "TestHost.h"
 #include "settings/filters/DetailSettings.h"
 
@@ -158,6 +160,127 @@ TEST(EffectOilPaint, AFrameAtTheGlLimitIsPaintedToItsEdges) {
                 EXPECT_EQ(output.At(x, y)[3], input.At(x, y)[3]) << "pixel " << x << "," << y;
             }
         }
+    }
+}
+
+/// The pixels of `output` that are not the mean of the least varied of their four blocks, nor of
+/// one whose variance the analysis's half floats cannot tell from the least, or that lost their
+/// alpha. The blocks are worked out in double precision for the whole frame: sums over the last
+/// radius + 1 rows of each column slide down the frame, and sums of those along a row slide across.
+int CountWrongOilPaintPixels(const Image& input, const Image& output, int radius) {
+    constexpr double kHalfPrecision = 2e-3;
+    constexpr double kSinglePrecision = 1e-7;
+    const int analysisWidth = input.width + radius;
+    const int analysisHeight = input.height + radius;
+    const double area = (radius + 1.0) * (radius + 1.0);
+    // Per column: three colour sums and three sums of squares.
+    std::vector<std::array<double, 6>> columns(static_cast<std::size_t>(input.width));
+    const auto addRow = [&](int row, double sign) {
+        const int y = std::clamp(row, 0, input.height - 1);
+        for (int x = 0; x < input.width; ++x) {
+            const Rgba texel = Texel(input, x, y);
+            for (std::size_t c = 0; c < 3; ++c) {
+                columns[static_cast<std::size_t>(x)][c] += sign * texel[c];
+                columns[static_cast<std::size_t>(x)][c + 3] += sign * texel[c] * texel[c];
+            }
+        }
+    };
+    for (int row = -radius; row < 0; ++row) {
+        addRow(row, 1);
+    }
+    // The last radius + 1 rows of blocks, for the pixels of the row radius above.
+    std::vector<std::vector<Block>> blocks(static_cast<std::size_t>(radius) + 1,
+                                           std::vector<Block>(static_cast<std::size_t>(analysisWidth)));
+    int wrong = 0;
+    for (int row = 0; row < analysisHeight; ++row) {
+        addRow(row, 1);
+        if (row > 0) {
+            addRow(row - radius - 1, -1);
+        }
+        std::vector<Block>& blockRow = blocks[static_cast<std::size_t>(row % (radius + 1))];
+        std::array<double, 6> sums{};
+        const auto addColumn = [&](int column, double sign) {
+            const auto& sum = columns[static_cast<std::size_t>(std::clamp(column, 0, input.width - 1))];
+            for (std::size_t k = 0; k < sums.size(); ++k) {
+                sums[k] += sign * sum[k];
+            }
+        };
+        for (int column = -radius; column < 0; ++column) {
+            addColumn(column, 1);
+        }
+        for (int a = 0; a < analysisWidth; ++a) {
+            addColumn(a, 1);
+            if (a > 0) {
+                addColumn(a - radius - 1, -1);
+            }
+            Block& block = blockRow[static_cast<std::size_t>(a)];
+            block.variance = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                block.mean[c] = sums[c] / area;
+                block.variance += sums[c + 3] / area - block.mean[c] * block.mean[c];
+            }
+        }
+        const int y = row - radius;
+        if (y < 0) {
+            continue;
+        }
+        const std::vector<Block>& upper = blocks[static_cast<std::size_t>(y % (radius + 1))];
+        for (int x = 0; x < input.width; ++x) {
+            const std::array candidates{upper[static_cast<std::size_t>(x)], upper[static_cast<std::size_t>(x + radius)],
+                                        blockRow[static_cast<std::size_t>(x)],
+                                        blockRow[static_cast<std::size_t>(x + radius)]};
+            double least = 1;
+            for (const Block& block : candidates) {
+                least = std::min(least, block.variance);
+            }
+            const auto got = output.At(x, y);
+            const bool right = got[3] == input.At(x, y)[3] &&
+                               std::any_of(candidates.begin(), candidates.end(), [&](const Block& block) {
+                                   if (block.variance > least * (1 + kHalfPrecision) + kSinglePrecision) {
+                                       return false;
+                                   }
+                                   for (std::size_t c = 0; c < 3; ++c) {
+                                       if (std::abs(got[c] - ToByte(block.mean[c])) > 1) {
+                                           return false;
+                                       }
+                                   }
+                                   return true;
+                               });
+            if (!right && ++wrong <= 3) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << int{got[0]} << "," << int{got[1]} << ","
+                              << int{got[2]} << "," << int{got[3]};
+            }
+        }
+    }
+    return wrong;
+}
+
+Image GalleryPicture(const Host::Picture& picture) {
+    const Host::Picture rgba = Host::WithAlpha(picture);
+    return Image{rgba.width, rgba.height, rgba.pixels};
+}
+
+TEST(EffectOilPaint, FramesOfRealSizeTakeTheBlocksWorkedOutInDoublePrecision) {
+    // The variance of a block is a small difference of large sums, so that these pictures, with
+    // their many nearly flat blocks side by side, tell sums that keep it from sums that lose it.
+    // The analysis frame is drawn in bands at 3840 x 2160; a band seam would show as a row of
+    // wrong blocks.
+    struct Case {
+        const char* name;
+        Image input;
+        const char* settings;
+        int radius;  // trunc(size x scale) x longer side / 1000
+    };
+    const Case cases[] = {
+        {"first gallery picture", GalleryPicture(Host::DrawPictureA(1920, 1080)), "{}", 9},
+        {"noise", Speckle(3840, 2160, 5), "{}", 19},
+        {"second gallery picture", GalleryPicture(Host::DrawPictureB(1920, 1080)),
+         R"({"brushSize": 20, "brushScale": 2})", 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} at {}x{}, {}", c.name, c.input.width, c.input.height, c.settings));
+        EXPECT_EQ(CountWrongOilPaintPixels(c.input, RenderOneInput("EffectOilPaint", c.settings, c.input), c.radius),
+                  0);
     }
 }
 

@@ -99,9 +99,10 @@ TEST(ISFParser, RefusesWhatItCannotReadWithItsMessages) {
     for (const auto& [config, message] : std::vector<std::pair<std::string, std::string>>{
              {R"({"INPUTS": []} // comment)", "parse_error"},
              {R"({"PASSES": []})", "INPUT section not found!"},
-             {R"({"INPUTS": [{"NAME": "a"}]})", "TYPE_KEY for element not found"},
+             {R"({"INPUTS": [{"NAME": "a"}]})", R"(TYPE_KEY for element not found: input 0 ("a") has no TYPE)"},
              {R"({"INPUTS": [{"NAME": "p", "TYPE": "point2D"}]})", "DEFAULT_KEY for element with name: p not found"},
-             {R"({"INPUTS": [], "PASSES": [{"TARGET": "t", "WIDTH": 512}]})", "type must be string, but is number"},
+             {R"({"INPUTS": [], "PASSES": [{"TARGET": "t", "WIDTH": 512}]})",
+              R"(WIDTH of pass 0 ("t") must be a text such as "$WIDTH / 2", not 512)"},
              {R"({"INPUTS": [{"NAME": "f", "TYPE": "float", "DEFAULT": 1, "MAX": "2"}]})",
               "type must be number, but is string"},
              {R"({"INPUTS": [{"NAME": "c", "TYPE": "color", "DEFAULT": [1, "0"]}]})",

@@ -450,6 +450,26 @@ TEST(ShaderBuild, FailureNamesTheProgramAndGivesTheDriversLogAtTheProgramsOwnLin
     EXPECT_TRUE(built);
 }
 
+TEST(ShaderStorage, ProgramsOfGivenTextAreFoundOnlyForTheSameTexts) {
+    // Names made from a hash of the text may be equal for different texts.
+    const auto given = [](const std::string& fragment) {
+        return Ogl::ShaderSources::FromText("Test_OneName", Ogl::VShader::Id::FullFrame, fragment, "ToolkitTest");
+    };
+    const std::string one = "void main() { gl_FragColor = vec4(1.0); }";
+    const std::string other = "void main() { gl_FragColor = vec4(0.5); }";
+    const auto first = given(one);
+    const auto second = given(other);
+    const auto again = given(one);
+    RunAsTask([&](const Ogl::ShaderStorage& storage) {
+        const GLuint firstId = storage.MakeShader(first).Id();
+        EXPECT_NE(storage.MakeShader(second).Id(), firstId);
+        EXPECT_EQ(storage.MakeShader(again).Id(), firstId);
+        // The module's own programs are found by name alone, as before.
+        const Ogl::ShaderSources own{"Test_OneName", Ogl::VShader::Id::FullFrame, other, "ToolkitTest"};
+        EXPECT_NE(storage.MakeShader(own).Id(), firstId);
+    });
+}
+
 std::size_t LiveTextures() {
     std::size_t live = 0;
     RunAsTask([&](const Ogl::ShaderStorage&) { live = Ogl::OglManager::GetInstance().Pool().LiveCount(); });
@@ -477,16 +497,51 @@ TEST(TexturePool, ReusesTexturesAndCountsEveryOneBack) {
         }
         EXPECT_EQ(LiveTextures(), start + 5);
     }
-    // The frames were let go on this thread; their textures go back on the OpenGL thread.
-    Ogl::OglManager::GetInstance().Finish();
+    // The frames were let go on this thread; their textures go back on the OpenGL thread, by
+    // work queued before the count.
     EXPECT_EQ(LiveTextures(), start);
 
     auto again = Upload(Pattern(kOddWidth, kOddHeight));
     again->Wait();
     EXPECT_EQ(again->FrameData()->GetFirstTexture().Id(), firstId);
     again.reset();
+    // Finish keeps none for reuse.
     Ogl::OglManager::GetInstance().Finish();
     EXPECT_EQ(LiveTextures(), start);
+    std::size_t pooled = 1;
+    RunAsTask([&](const Ogl::ShaderStorage&) { pooled = Ogl::OglManager::GetInstance().Pool().PooledBytes(); });
+    EXPECT_EQ(pooled, 0U);
+}
+
+TEST(TexturePool, KeepsATextureOnlyUntilAFewDozenOthersHaveComeBack) {
+    RunAsTask([](const Ogl::ShaderStorage&) {
+        constexpr std::size_t kLimit = std::size_t{1} << 30;
+        Ogl::TexturePool pool(kLimit);
+        constexpr int kRows = 5;
+        const auto bytes = [](int width) { return static_cast<std::size_t>(width) * kRows * 4; };
+        // Sizes asked for once each, as the target of a pass that follows an animated value is.
+        const auto giveOthers = [&](int count, int firstWidth) {
+            for (int i = 0; i < count; ++i) {
+                pool.Give(pool.Take(firstWidth + i, kRows, GL_RGBA8), firstWidth + i, kRows, GL_RGBA8);
+            }
+        };
+        constexpr auto kIdle = static_cast<int>(Ogl::TexturePool::kIdleGives);
+        const GLuint kept = pool.Take(7, kRows, GL_RGBA8);
+        pool.Give(kept, 7, kRows, GL_RGBA8);
+        giveOthers(kIdle, 100);
+        EXPECT_EQ(pool.Take(7, kRows, GL_RGBA8), kept) << "taken again while few others came back";
+        pool.Give(kept, 7, kRows, GL_RGBA8);
+        giveOthers(kIdle + 1, 1000);
+        // Only the last kIdleGives + 1 given are kept: the first ones, and the one of width 7, are
+        // freed.
+        std::size_t expected = 0;
+        for (int i = 0; i < kIdle + 1; ++i) {
+            expected += bytes(1000 + i);
+        }
+        EXPECT_EQ(pool.PooledBytes(), expected);
+        pool.Clear();
+        EXPECT_EQ(pool.PooledBytes(), 0U);
+    });
 }
 
 // The host's raw frames go round in buffers: an upload hands its pixels back once they are on the

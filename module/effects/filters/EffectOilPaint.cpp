@@ -3,41 +3,76 @@
 
 #include "effects/filters/FilterEffects.h"
 #include "framework/Pass.h"
+#include "ogl/EnableState.h"
 #include "ogl/OglManager.h"
 
 namespace Kelpin::Ogl {
 namespace {
 
-// Texel a of the analysis frame holds the mean colour and the summed variance of the block of
-// (radius + 1)^2 input texels that ends at input texel a - (0, 0), that is texels a - radius .. a.
-// The analysis frame is radius larger than the input, so that the blocks after the last input
-// texel exist too. Input texels are read at their centres, so that each counts whole rather than
-// blended with its neighbours.
-const ShaderSourceKeeper analysis{"EffectOilPaintAnalysis", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
+// The statistics of a block part into statistics down columns and then across rows: (radius + 1)
+// reads a texel in each of two passes instead of (radius + 1)^2 in one. Texel (x, b) of the column
+// statistics covers input texels b - radius .. b of column x, the edge texels repeated: their mean
+// colour in rgb and, in alpha, the sum of the squared distances of their colours from that mean.
+// Both passes sum distances from the last texel they read, not the plain values and their squares:
+// a sum of squares less the squared mean, a difference of nearly equal numbers, would lose most of
+// the digits of a small variance, and with them which of two blocks is the more uniform. The last
+// texel is one of those summed, so the distances are never much larger than the spread itself.
+// The column statistics are drawn for one band of the analysis frame's rows at a time, from row
+// bandRow on.
+const ShaderSourceKeeper columnStatistics{"EffectOilPaintColumns", VShader::Id::FullFrame, R"glsl(
 uniform sampler2D src;
-uniform float radius;
-uniform vec2 sizeAnalysis;
-uniform vec2 stepOrign;
+uniform int radius;
+uniform int bandRow;
+
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    int last = bandRow + at.y;
+    int bottom = textureSize(src, 0).y - 1;
+    vec3 reference = texelFetch(src, ivec2(at.x, min(last, bottom)), 0).rgb;
+    vec3 offsets = vec3(0.0);
+    float squares = 0.0;
+    for (int j = last - radius; j < last; ++j) {
+        vec3 offset = texelFetch(src, ivec2(at.x, clamp(j, 0, bottom)), 0).rgb - reference;
+        offsets += offset;
+        squares += dot(offset, offset);
+    }
+    float count = float(radius) + 1.0;
+    gl_FragColor = vec4(reference + offsets / count, squares - dot(offsets, offsets) / count);
+}
+)glsl",
+                                          "EffectOilPaint"};
+
+// Texel a of the analysis frame holds the mean colour and the summed variance of the block of
+// (radius + 1)^2 input texels that ends at input texel a, that is texels a - radius .. a: the
+// column statistics of columns a.x - radius .. a.x merged. The analysis frame is radius larger
+// than the input, so that the blocks after the last input texel exist too.
+const ShaderSourceKeeper analysis{"EffectOilPaintAnalysis", VShader::Id::FullFrame, R"glsl(
+uniform sampler2D columns;
+uniform int radius;
+uniform int bandRow;
 
 const float varianceFloor = 0.00001;
 
 void main() {
-    vec2 first = floor(TexCoord0 * sizeAnalysis) - vec2(radius, radius);
-    vec3 mean = vec3(0.0);
-    vec3 squares = vec3(0.0);
-    for (float j = 0.0; j <= radius; j += 1.0) {
-        for (float i = 0.0; i <= radius; i += 1.0) {
-            vec3 color = texture2D(src, (first + vec2(i, j) + 0.5) * stepOrign).rgb;
-            mean += color;
-            squares += color * color;
-        }
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    int row = at.y - bandRow;
+    int right = textureSize(columns, 0).x - 1;
+    float side = float(radius) + 1.0;
+    vec4 reference = texelFetch(columns, ivec2(min(at.x, right), row), 0);
+    vec3 offsets = vec3(0.0);
+    float squares = 0.0;
+    float spread = reference.a;
+    for (int i = at.x - radius; i < at.x; ++i) {
+        vec4 column = texelFetch(columns, ivec2(clamp(i, 0, right), row), 0);
+        vec3 offset = column.rgb - reference.rgb;
+        offsets += offset;
+        squares += dot(offset, offset);
+        spread += column.a;
     }
-    float revertArea = 1.0 / ((radius + 1.0) * (radius + 1.0));
-    mean = mean * revertArea;
-    vec3 variance = squares * revertArea - mean * mean;
-    float S0_2 = variance.r + variance.g + variance.b;
-    gl_FragColor = vec4(mean, S0_2 + varianceFloor);
+    vec3 shift = offsets / side;
+    spread += (squares - dot(offsets, shift)) * side;
+    float S0_2 = spread / (side * side);
+    gl_FragColor = vec4(reference.rgb + shift, S0_2 + varianceFloor);
 }
 )glsl",
                                   "EffectOilPaint"};
@@ -45,20 +80,18 @@ void main() {
 // Each pixel is the corner of four blocks; it takes the mean of the most uniform one, the first
 // of equal ones, and keeps its own alpha.
 const ShaderSourceKeeper paint{"EffectOilPaint", VShader::Id::FullFrame, R"glsl(
-varying vec2 TexCoord0;
 uniform sampler2D stat;
 uniform sampler2D orign;
-uniform float radius;
-uniform vec2 stepAnalysis;
-uniform vec2 sizeOrign;
+uniform int radius;
 
 void main() {
-    vec2 position = TexCoord0 * sizeOrign;
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    ivec2 lastBlock = textureSize(stat, 0) - 1;
     vec4 blocks[4];
-    blocks[0] = texture2D(stat, (position + vec2(0.0, 0.0)) * stepAnalysis);
-    blocks[1] = texture2D(stat, (position + vec2(radius, 0.0)) * stepAnalysis);
-    blocks[2] = texture2D(stat, (position + vec2(0.0, radius)) * stepAnalysis);
-    blocks[3] = texture2D(stat, (position + vec2(radius, radius)) * stepAnalysis);
+    blocks[0] = texelFetch(stat, pixel, 0);
+    blocks[1] = texelFetch(stat, min(pixel + ivec2(radius, 0), lastBlock), 0);
+    blocks[2] = texelFetch(stat, min(pixel + ivec2(0, radius), lastBlock), 0);
+    blocks[3] = texelFetch(stat, min(pixel + ivec2(radius, radius), lastBlock), 0);
     float min_sigma2 = 1.0;
     vec3 result = vec3(0.0);
     for (int block = 0; block < 4; ++block) {
@@ -67,15 +100,20 @@ void main() {
             result = blocks[block].rgb;
         }
     }
-    gl_FragColor = vec4(result, texture2D(orign, TexCoord0).a);
+    gl_FragColor = vec4(result, texelFetch(orign, pixel, 0).a);
 }
 )glsl",
                                "EffectOilPaint"};
 
 constexpr uint32_t kBrushUnitsPerSide = 1000;
-// The analysis loops run (radius + 1)^2 + radius + 1 rounds, which the software renderer stops at
-// 65,535.
+// Blocks are at most 255 texels a side: each pass's loop then runs at most 255 rounds, far below
+// the software renderer's limit of 65,535, and the analysis frame is at most 254 texels larger
+// than the input, and no larger than the GL holds.
 constexpr uint32_t kLargestRadius = 254;
+// The column statistics, four single floats a texel, are held for one band of the analysis
+// frame's rows at a time, so that a frame of 3840 x 2160 needs them for half its rows; more bands
+// would cost more time, since each waits for the statistics before it.
+constexpr int kLargestBandRows = 1200;
 
 }  // namespace
 
@@ -87,33 +125,35 @@ void EffectOilPaint::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
     const auto longer = static_cast<uint32_t>(std::max(info.width, info.height));
     const uint32_t radius =
         std::min(static_cast<uint32_t>(settings.GetBrush()) * longer / kBrushUnitsPerSide, kLargestRadius);
-    const auto width = static_cast<float>(info.width);
-    const auto height = static_cast<float>(info.height);
-    const auto border = static_cast<float>(radius);
+    const auto border = static_cast<int>(radius);
 
     // Half floats keep small variances apart, where 8 bits would make most blocks tie. Beside a
     // frame at the GL's limit the blocks past its far edges cannot all be kept; the pixels there
     // take the last block that was, which still holds them.
     const int limit = OglManager::GetInstance().MaxTextureSize();
     Conf::FrameInfo analysisInfo = info;
-    analysisInfo.width = std::min(info.width + static_cast<int>(radius), limit);
-    analysisInfo.height = std::min(info.height + static_cast<int>(radius), limit);
+    analysisInfo.width = std::min(info.width + border, limit);
+    analysisInfo.height = std::min(info.height + border, limit);
     const FramePtr statistics = Frame::CreateIntermediate(dst->GetColorSpace(), PixFmt::RGBAHalf, analysisInfo);
-    const glm::vec2 analysisSize{static_cast<float>(analysisInfo.width), static_cast<float>(analysisInfo.height)};
+    const int bands = (analysisInfo.height + kLargestBandRows - 1) / kLargestBandRows;
+    const int bandRows = (analysisInfo.height + bands - 1) / bands;
+    const TexturePtr columns = Texture::Create(info.width, bandRows, GL_RGBA32F);
 
-    Pass(storage, analysis)
-        .Sampled("src", rgba)
-        .Uniform("radius", border)
-        .Uniform("stepOrign", glm::vec2(1.0F / width, 1.0F / height))
-        .Uniform("sizeAnalysis", analysisSize)
-        .DrawInto(*statistics);
-    Pass(storage, paint)
-        .Sampled("stat", statistics)
-        .PerPixel("orign", rgba)
-        .Uniform("radius", border)
-        .Uniform("stepAnalysis", 1.0F / analysisSize)
-        .Uniform("sizeOrign", glm::vec2(width, height))
-        .DrawInto(*dst);
+    for (int band = 0; band < analysisInfo.height; band += bandRows) {
+        Pass(storage, columnStatistics)
+            .PerPixel("src", rgba)
+            .Uniform("radius", border)
+            .Uniform("bandRow", band)
+            .DrawInto(*columns);
+        const EnableState scissor(GL_SCISSOR_TEST);
+        glScissor(0, band, analysisInfo.width, bandRows);
+        Pass(storage, analysis)
+            .PerPixel("columns", columns)
+            .Uniform("radius", border)
+            .Uniform("bandRow", band)
+            .DrawInto(*statistics);
+    }
+    Pass(storage, paint).PerPixel("stat", statistics).PerPixel("orign", rgba).Uniform("radius", border).DrawInto(*dst);
 }
 
 }  // namespace Kelpin::Ogl

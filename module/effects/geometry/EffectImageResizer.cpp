@@ -58,55 +58,30 @@ float lanczos(float distance, float reach) {
 }
 )glsl";
 
-// Across: each source row at the output columns' points, normalised by the weights of the row's
-// taps that lie inside the texture; a point with none gives transparent black, as the whole
-// window would.
-const ShaderSourceKeeper lanczosAcrossProgram{"LanczosResizeAcrossShader", VShader::Id::FullFrame,
-                                              std::string(kLanczosWindow) + R"glsl(
-varying vec2 TexCoord0;
-uniform sampler2D tex;
-uniform float step;
-uniform float reach;
-uniform int taps;
-
-void main() {
-    float at = TexCoord0.x;
-    float first = at - reach;
-    vec4 sum = vec4(0.0);
-    float total = 0.0;
-    for (int column = 1; column <= taps; ++column) {
-        float x = first + float(column) * step;
-        if (x >= 0.0 && x < 1.0) {
-            float weight = lanczos(at - x, reach);
-            sum += texture2D(tex, vec2(x, TexCoord0.y)) * weight;
-            total += weight;
-        }
-    }
-    gl_FragColor = total > 0.0 ? sum / total : vec4(0.0);
-}
-)glsl",
-                                              "EffectImageResizer"};
-
-// Down: the picture at the output rows' points, from the buffer of the pass across (each output
-// column read at its own texel's centre) or from the source itself.
+// One direction of the window: across, each source row at the output columns' points, into the
+// buffer; down, the buffer (each output column read at its own texel's centre) or the source at
+// the output rows' points. The taps' weights are renormalised over those that lie inside the
+// texture; a point with none gives transparent black, as the whole window would.
 const ShaderSourceKeeper lanczosProgram{"LanczosResizeShader", VShader::Id::FullFrame,
                                         std::string(kLanczosWindow) + R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
+uniform vec2 axis;
 uniform float step;
 uniform float reach;
 uniform int taps;
 
 void main() {
-    float at = TexCoord0.y;
+    float at = dot(TexCoord0, axis);
+    vec2 line = TexCoord0 - axis * at;
     float first = at - reach;
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    for (int row = 1; row <= taps; ++row) {
-        float y = first + float(row) * step;
-        if (y >= 0.0 && y < 1.0) {
-            float weight = lanczos(at - y, reach);
-            sum += texture2D(tex, vec2(TexCoord0.x, y)) * weight;
+    for (int tap = 1; tap <= taps; ++tap) {
+        float position = first + float(tap) * step;
+        if (position >= 0.0 && position < 1.0) {
+            float weight = lanczos(at - position, reach);
+            sum += texture2D(tex, line + axis * position) * weight;
             total += weight;
         }
     }
@@ -233,29 +208,26 @@ public:
 
         if (settings.resizeMethod == ResizeMethods::Lanczos && resizerCache.downscale) {
             const FramePtr rgba = input->ConvertToRGBA(storage);
-            const auto across = [&](Pass& pass) -> Pass& {
-                return pass.Uniform("step", resizerCache.step.x)
-                    .Uniform("reach", resizerCache.kernelSize.x)
-                    .Uniform("taps", resizerCache.taps.x);
-            };
-            const auto down = [&](Pass& pass) -> Pass& {
-                return pass.Uniform("step", resizerCache.step.y)
-                    .Uniform("reach", resizerCache.kernelSize.y)
-                    .Uniform("taps", resizerCache.taps.y);
+            // Draws one direction of the window: 0 across, 1 down.
+            const auto along = [&](const auto& source, int direction, const auto& target, const Quad& mesh) {
+                const glm::vec2 axis = direction == 0 ? glm::vec2{1, 0} : glm::vec2{0, 1};
+                Pass(storage, lanczosProgram)
+                    .Sampled("tex", source)
+                    .Uniform("axis", axis)
+                    .Uniform("step", resizerCache.step[direction])
+                    .Uniform("reach", resizerCache.kernelSize[direction])
+                    .Uniform("taps", resizerCache.taps[direction])
+                    .DrawInto(target, mesh);
             };
             if (resizerCache.taps.y == 1) {
-                Pass pass(storage, lanczosAcrossProgram);
-                across(pass.Sampled("tex", rgba)).DrawInto(*dst, *resizerCache.quad);
+                along(rgba, 0, *dst, *resizerCache.quad);
             } else if (resizerCache.taps.x == 1) {
-                Pass pass(storage, lanczosProgram);
-                down(pass.Sampled("tex", rgba)).DrawInto(*dst, *resizerCache.quad);
+                along(rgba, 1, *dst, *resizerCache.quad);
             } else {
                 const TexturePtr rows = Texture::Create(static_cast<int>(dst->GetFrameInfo().width),
                                                         static_cast<int>(rgba->GetFrameInfo().height), GL_RGBA16F);
-                Pass acrossPass(storage, lanczosAcrossProgram);
-                across(acrossPass.Sampled("tex", rgba)).DrawInto(*rows, *resizerCache.acrossQuad);
-                Pass downPass(storage, lanczosProgram);
-                down(downPass.Sampled("tex", rows)).DrawInto(*dst, *resizerCache.downQuad);
+                along(rgba, 0, *rows, *resizerCache.acrossQuad);
+                along(rows, 1, *dst, *resizerCache.downQuad);
             }
         } else {
             input->Draw(*resizerCache.quad, storage);

@@ -1,13 +1,12 @@
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "effects/looks/LookEffects.h"
 #include "foundation/Paths.h"
+#include "foundation/RegularFile.h"
 #include "framework/Errors.h"
 #include "framework/Pass.h"
 
@@ -84,24 +83,6 @@ constexpr float kBlockShare = 0.2F;
 constexpr float kLineShare = 0.7F;
 constexpr std::size_t kNoiseBytes = static_cast<std::size_t>(kNoiseSide) * kNoiseSide * 4;
 
-/// Why the noise file could not be read whole.
-std::string WhatIsWrong(const std::filesystem::file_status& status, const std::error_code& error,
-                        const std::ifstream& file) {
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return "there is no such file";
-    }
-    if (status.type() == std::filesystem::file_type::none) {
-        return error.message();
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        return "it is not a regular file";
-    }
-    if (!file.is_open()) {
-        return "it cannot be opened";
-    }
-    return fmt::format("it holds {} of its {} bytes", file.gcount(), kNoiseBytes);
-}
-
 /// The noise texture, read from the resource file on the first frame of each cache.
 class GlitchMpegOglCache final : public OglCache {
 public:
@@ -113,16 +94,15 @@ public:
         }
         const ioPath path = AppLocations::GetLocations().root / noisePath;
         // A pipe or a device in its place would hold the OpenGL thread in the opening or the read.
-        std::error_code error;
-        const auto status = std::filesystem::status(path, error);
-        std::ifstream file;
-        if (std::filesystem::is_regular_file(status)) {
-            file.open(path, std::ios::binary);
+        std::string pixels;
+        try {
+            pixels = RegularFile(path, path.string(), "a resource file").ReadAll(kNoiseBytes);
+        } catch (const std::runtime_error& error) {
+            THROW_LOGIC_ERROR(fmt::format("Cannot load resource file! {}", error.what()));
         }
-        std::vector<char> pixels(kNoiseBytes);
-        if (!file.is_open() || !file.read(pixels.data(), static_cast<std::streamsize>(pixels.size()))) {
-            THROW_LOGIC_ERROR(
-                fmt::format("Cannot load resource file! {}: {}", path.string(), WhatIsWrong(status, error, file)));
+        if (pixels.size() != kNoiseBytes) {
+            THROW_LOGIC_ERROR(fmt::format("Cannot load resource file! {} holds {} of its {} bytes", path.string(),
+                                          pixels.size(), kNoiseBytes));
         }
         noise_->Allocate(Conf::ColorSpace::BT709, PixFmt::RGBA, {kNoiseSide, kNoiseSide, 1, 1});
         noise_->GetFirstTexture().Upload(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
