@@ -372,6 +372,26 @@ TEST(EffectFixVertVideo, BarsShowTheirStripBlurredAlongThenAcrossWithTapsTwoTexe
         2));
 }
 
+TEST(EffectFixVertVideo, TakesAtMostAFrameOfTheInputMoreThanAFrameBetweenTwoPassesWould) {
+    // A 3840x2160 picture into the example's 360x640. An invert of that size leaves in the pool what
+    // two passes with a frame between them take (the input's texture and a frame of its size), so
+    // that what the fix makes beyond them, its output and its reductions, shows as bytes pooled once
+    // it is gone; over three frames it stays within one 8-bit frame of the input.
+    constexpr int kWidth = 3840;
+    constexpr int kHeight = 2160;
+    const Image input = Pattern(kWidth, kHeight);
+    RenderOneInput("EffectInvert", "", input);
+    const std::size_t pooled = TexturesInUseAndBytesPooled().second;
+    {
+        const auto effect = MakeEffect("EffectFixVertVideo", R"({"outputFrameInfo": [360, 640, 1, 1]})");
+        for (int frame = 0; frame < 3; ++frame) {
+            RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
+        }
+    }
+    const std::size_t made = TexturesInUseAndBytesPooled().second - pooled;
+    EXPECT_LE(made, std::size_t{kWidth} * kHeight * 4) << made << " bytes made";
+}
+
 TEST(EffectFixVertVideo, EqualShapesShowThePictureAloneAndNewSizesRebuildTheGeometry) {
     const Image input = Pattern(8, 6);
     auto effect = MakeEffect("EffectFixVertVideo", R"({"outputFrameInfo": [16, 12, 1, 1]})");

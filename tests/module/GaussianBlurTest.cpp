@@ -10,7 +10,6 @@
 #include "BlurTestSupport.h"
 #include "Picture.h"
 #include "TestHost.h"
-#include "ogl/OglManager.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -227,15 +226,6 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
                 << Settings(radius, false) << (input == &steps ? " steps" : " checker");
         }
     }
-}
-
-std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
-    auto& manager = Ogl::OglManager::GetInstance();
-    std::pair<std::size_t, std::size_t> livePooled;
-    manager.Invoke([&](const Ogl::ShaderStorage&) {
-        livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
-    });
-    return livePooled;
 }
 
 TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEveryFrame) {
