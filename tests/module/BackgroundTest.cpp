@@ -380,6 +380,7 @@ TEST(EffectFixVertVideo, TakesAtMostAFrameOfTheInputMoreThanAFrameBetweenTwoPass
     constexpr int kWidth = 3840;
     constexpr int kHeight = 2160;
     const Image input = Pattern(kWidth, kHeight);
+    EmptyTexturePool();
     RenderOneInput("EffectInvert", "", input);
     const std::size_t pooled = TexturesInUseAndBytesPooled().second;
     {

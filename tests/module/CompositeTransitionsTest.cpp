@@ -44,6 +44,7 @@ TEST(BlurTransition, TakesAtMostOneFrameMoreThanTheCrossfadeInEveryDirection) {
     for (const char* direction : {"blurOutgoing", "focusIncoming", "both"}) {
         const Image a = Pattern(width, kHeight, 0);
         const Image b = Pattern(width, kHeight, 3);
+        EmptyTexturePool();
         RenderTwoInput("TransitionCrossfade", "", a, b, 0.4);
         const std::size_t pooled = TexturesInUseAndBytesPooled().second;
         RenderTwoInput("TransitionBlur", fmt::format(R"({{"direction": "{}"}})", direction), a, b, 0.4);

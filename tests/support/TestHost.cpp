@@ -182,6 +182,11 @@ std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
     return livePooled;
 }
 
+void EmptyTexturePool() {
+    auto& manager = Ogl::OglManager::GetInstance();
+    manager.Invoke([&](const Ogl::ShaderStorage&) { manager.Pool().Clear(); });
+}
+
 ::testing::AssertionResult PixelsNear(const Image& actual, const Image& expected, int tolerance) {
     if (actual.width != expected.width || actual.height != expected.height) {
         return ::testing::AssertionFailure() << fmt::format("size {}x{}, expected {}x{}", actual.width, actual.height,

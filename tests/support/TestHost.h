@@ -73,6 +73,10 @@ Image RenderTwoInput(const std::string& classId, const Proc::Settings& settings,
 /// for reuse: a texture made shows as one more in use, or, once given back, as more bytes pooled.
 std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled();
 
+/// Frees what the pool keeps, so that a count of bytes pooled starts from what a test itself gives
+/// back and no texture of an earlier test is let go during it.
+void EmptyTexturePool();
+
 /// Compares all four channels; a failure names the worst pixel.
 ::testing::AssertionResult PixelsNear(const Image& actual, const Image& expected, int tolerance = 1);
 
