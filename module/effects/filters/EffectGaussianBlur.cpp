@@ -48,10 +48,14 @@ constexpr float kWideSamplesPerDeviation = 2.0F;
 constexpr int kCoarseReach = 12;
 constexpr int kBlockMargin = kCoarseReach + 2;
 constexpr int kBlockExtra = 2 * kBlockMargin + 1;
-// The one-axis reductions keep their levels in half float, a quarter of the pyramid's bytes: with
-// the first level summed straight from the frame and the coarse blur, a value passes through half
-// float twice before the last draw, which keeps the bars within a level of the dense sum.
-constexpr GLenum kReductionFormat = GL_RGBA16F;
+// The one-axis reductions keep the levels of a frame of 8 bits in 16-bit fixed point, half the
+// bytes of float and 256 steps to a level: through half float, whose steps near white are an
+// eighth of a level, the bars of ramps beside hard edges came out two levels dark. A float frame
+// may hold values beyond 0 to 1, which fixed point would clamp: its levels are float.
+GLenum ReductionFormat(const Frame& frame) {
+    const GLenum source = frame.GetFirstTexture().InternalFormat();
+    return source == GL_RGBA8 || source == GL_RGB8 ? GL_RGBA16 : GL_RGBA32F;
+}
 
 // Where a pass finds sample c of parity plane p along its axis: at
 // p * block + clamp(step * c + p * parityShift + offset, 0, last). The frame itself interleaves its
@@ -153,8 +157,9 @@ void main() {{
 
 // A reduction along one axis filters the frame straight to its first kept level, up to this one,
 // with the smooth steps of the levels before it composed into one kernel: those larger levels are
-// never stored, and the composed sum reads about as many texels as their steps would.
-constexpr int kMostDirectLevels = 4;
+// never stored, and the composed sum reads about as many texels as their steps would. The bars of
+// frames wider than 3840 reach the fifth level, which then needs no texture of the fourth's size.
+constexpr int kMostDirectLevels = 5;
 
 /// The [1 4 6 4 1] / 16 steps of `levels` levels composed, in samples of one parity plane of the
 /// frame: 4 (2^levels - 1) + 1 weights, the middle one for the sample itself.
@@ -343,12 +348,14 @@ const ShaderSourceKeeper directAcross[kMostDirectLevels]{
     {"EffectBlur_directAcross1", LayoutVertex(), [] { return DirectText('x', 1); }, "EffectGaussianBlur"},
     {"EffectBlur_directAcross2", LayoutVertex(), [] { return DirectText('x', 2); }, "EffectGaussianBlur"},
     {"EffectBlur_directAcross3", LayoutVertex(), [] { return DirectText('x', 3); }, "EffectGaussianBlur"},
-    {"EffectBlur_directAcross4", LayoutVertex(), [] { return DirectText('x', 4); }, "EffectGaussianBlur"}};
+    {"EffectBlur_directAcross4", LayoutVertex(), [] { return DirectText('x', 4); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross5", LayoutVertex(), [] { return DirectText('x', 5); }, "EffectGaussianBlur"}};
 const ShaderSourceKeeper directDown[kMostDirectLevels]{
     {"EffectBlur_directDown1", LayoutVertex(), [] { return DirectText('y', 1); }, "EffectGaussianBlur"},
     {"EffectBlur_directDown2", LayoutVertex(), [] { return DirectText('y', 2); }, "EffectGaussianBlur"},
     {"EffectBlur_directDown3", LayoutVertex(), [] { return DirectText('y', 3); }, "EffectGaussianBlur"},
-    {"EffectBlur_directDown4", LayoutVertex(), [] { return DirectText('y', 4); }, "EffectGaussianBlur"}};
+    {"EffectBlur_directDown4", LayoutVertex(), [] { return DirectText('y', 4); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown5", LayoutVertex(), [] { return DirectText('y', 5); }, "EffectGaussianBlur"}};
 
 class EffectBlurOGLCache final : public OglCache {
 public:
@@ -496,12 +503,14 @@ void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian&
     // The first level kept goes to the first texture, the next to the second and so on in turn,
     // the coarse blur to the other one than the last level's: the second is never asked for more
     // than the level after the first, or the first's when there is none.
+    const GLenum format = ReductionFormat(frame);
     const auto make = [&](TexturePtr& texture, int level) {
         const int levelSide = LevelWidth(side, level);
         const int textureWidth = alongX ? levelSide : width;
         const int textureHeight = alongX ? height : levelSide;
-        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight) {
-            texture = Texture::Create(textureWidth, textureHeight, kReductionFormat);
+        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight ||
+            texture->InternalFormat() != format) {
+            texture = Texture::Create(textureWidth, textureHeight, format);
         }
     };
     make(first_, direct);
