@@ -626,18 +626,24 @@ EffectGaussianBlur::AcrossPass EffectGaussianBlur::SumAcross(const FramePtr& rgb
     return {blurCache.horizontal, kernel, 2.0F / static_cast<float>(info.height)};
 }
 
+bool EffectGaussianBlur::SumsTapByTap(const Conf::FrameInfo& info) const {
+    const auto settings = CopySettings();
+    const auto longer = static_cast<float>(std::max(info.width, info.height));
+    const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
+    return settings.fastImpl || MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius)).levels == 0;
+}
+
 EffectGaussianBlur::AcrossPass EffectGaussianBlur::BlurAcross(DataVideoPtr& src, const ShaderStorage& storage,
                                                               OglCache* cache) {
     const auto settings = CopySettings();
     auto& blurCache = GetCache<EffectBlurOGLCache>(cache);
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
     const Conf::FrameInfo& info = rgba->GetFrameInfo();
-    const auto longer = static_cast<float>(std::max(info.width, info.height));
-    const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
-    if (!settings.fastImpl && MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius)).levels > 0) {
+    if (!SumsTapByTap(info)) {
         throw std::logic_error("The blur's across pass alone is only for radii summed tap by tap");
     }
-    return SumAcross(rgba, kernel, blurCache, storage);
+    const auto longer = static_cast<float>(std::max(info.width, info.height));
+    return SumAcross(rgba, MakeBlurKernel(longer, settings.radius, settings.fastImpl), blurCache, storage);
 }
 
 }  // namespace Kelpin::Ogl

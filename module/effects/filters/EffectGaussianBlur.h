@@ -28,6 +28,9 @@ public:
     };
     AcrossPass BlurAcross(DataVideoPtr& src, const ShaderStorage& storage, OglCache* cache);
 
+    /// Whether the blur, with its settings now, sums a frame of that size tap by tap.
+    bool SumsTapByTap(const Conf::FrameInfo& info) const;
+
 private:
     static AcrossPass SumAcross(const FramePtr& rgba, const GaussianKernel& kernel, OglCache& cache,
                                 const ShaderStorage& storage);
