@@ -22,9 +22,10 @@ public:
 
 private:
     /// Draws `picture`'s share of the mix of `first` and `second` at `weight` into `dst`, blurred
-    /// by `blurAmount` when that is not negative.
-    void DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst, const DataVideoPtr& first,
-                   const DataVideoPtr& second, double weight, const ShaderStorage& storage, OglCache* cache);
+    /// by `blurAmount` when that is not negative; `withOther` adds the other picture's share, sharp.
+    void DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst, bool withOther,
+                   const DataVideoPtr& first, const DataVideoPtr& second, double weight, const ShaderStorage& storage,
+                   OglCache* cache);
 
     EffectGaussianBlur blur_;
 };

@@ -7,12 +7,13 @@
 namespace Kelpin::Ogl {
 namespace {
 
-// Each picture's share of the cross-fade is drawn straight into the destination, the second added
-// to the first by blending, so that no blurred picture waits in a frame of its own: the only frame
-// besides the output is the blur's, between its across pass and the down pass here. The shares
-// are those of the mix of the two pictures weighted by their alphas, which the blur leaves as they
-// are, so that both draws work them out from the inputs. Kernels reach the fragments as flat
-// values, which the software renderer reads once a triangle.
+// With one picture blurred, its down pass is summed in the mix itself, which reads the sharp one
+// as it is. With both, each picture's share of the mix is drawn straight into the destination, the
+// second added to the first by blending, so that no blurred picture waits in a frame of its own:
+// the only frame besides the output is the blur's, between its across pass and the down pass
+// here. The shares are those of the mix of the two pictures weighted by their alphas, which the
+// blur leaves as they are, so that both draws work them out from the inputs. Kernels reach the
+// fragments as flat values, which the software renderer reads once a triangle.
 const char* const kShareVertex = R"glsl(
 attribute vec4 vbo_xy_uv;
 uniform int size;
@@ -21,6 +22,7 @@ uniform float norm;
 uniform float spacing;
 uniform float amount;
 uniform bool isFirst;
+uniform bool withOther;
 varying vec2 TexCoord0;
 flat out int taps;
 flat out float exponent;
@@ -28,6 +30,7 @@ flat out float scale;
 flat out float step;
 flat out float t;
 flat out int first;
+flat out int addOther;
 
 void main() {
     TexCoord0 = vbo_xy_uv.xy;
@@ -37,26 +40,30 @@ void main() {
     step = spacing;
     t = amount;
     first = isFirst ? 1 : 0;
+    addOther = withOther ? 1 : 0;
     gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
 }
 )glsl";
 
 // The picture `tex`, summed down by the kernel (none for a sharp picture), times its share of the
-// mix of `firstAlpha`'s picture and `secondAlpha`'s at `t`, with the mix's alpha.
+// mix with the picture `other` at `t`, and, when `addOther` is set, `other` times its own share,
+// with the mix's alpha. The blur keeps each pixel's alpha, so that the picture's own is its centre
+// sample's.
 const ShaderSourceKeeper shareProgram{"TransitionBlur_share", kShareVertex, R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
-uniform sampler2D firstAlpha;
-uniform sampler2D secondAlpha;
+uniform sampler2D other;
 flat in int taps;
 flat in float exponent;
 flat in float scale;
 flat in float step;
 flat in float t;
 flat in int first;
+flat in int addOther;
 
 void main() {
-    vec3 sum = texture2D(tex, TexCoord0).rgb;
+    vec4 centre = texture2D(tex, TexCoord0);
+    vec3 sum = centre.rgb;
     for (int i = 1; i <= taps; ++i) {
         float weight = exp(exponent * float(i * i));
         vec2 forward = TexCoord0;
@@ -65,14 +72,20 @@ void main() {
         backward.y -= step * float(i);
         sum += (texture2D(tex, forward).rgb + texture2D(tex, backward).rgb) * weight;
     }
-    float alphaFirst = texture2D(firstAlpha, TexCoord0).a;
-    float alphaSecond = texture2D(secondAlpha, TexCoord0).a;
+    vec4 otherSample = texture2D(other, TexCoord0);
+    float otherAlpha = otherSample.a;
+    float alphaFirst = first != 0 ? centre.a : otherAlpha;
+    float alphaSecond = first != 0 ? otherAlpha : centre.a;
     float weightFirst = clamp(alphaFirst, 0.0, 1.0) * (1.0 - t);
     float weightBoth = weightFirst + clamp(alphaSecond, 0.0, 1.0) * t;
     float shareFirst = weightBoth > 0.0 ? weightFirst / weightBoth : 1.0 - t;
     shareFirst = t <= 0.0 ? 1.0 : (t >= 1.0 ? 0.0 : shareFirst);
     float share = first != 0 ? shareFirst : 1.0 - shareFirst;
-    gl_FragColor = vec4(sum * scale * share, mix(alphaFirst, alphaSecond, t));
+    vec3 colour = sum * scale * share;
+    if (addOther != 0) {
+        colour += otherSample.rgb * (1.0 - share);
+    }
+    gl_FragColor = vec4(colour, mix(alphaFirst, alphaSecond, t));
 }
 )glsl",
                                       "TransitionBlur"};
@@ -88,7 +101,7 @@ double BlurRadius(double amount, const Conf::FrameInfo& info) {
 
 }  // namespace
 
-void TransitionBlur::DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst,
+void TransitionBlur::DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst, bool withOther,
                                const DataVideoPtr& first, const DataVideoPtr& second, double weight,
                                const ShaderStorage& storage, OglCache* cache) {
     // The across pass first: it draws with a program of its own.
@@ -107,12 +120,12 @@ void TransitionBlur::DrawShare(FramePtr& dst, DataVideoPtr& picture, double blur
         .Uniform("sigma", across.kernel.sigma)
         .Uniform("norm", across.kernel.norm)
         .Uniform("spacing", across.spacing);
-    pass.PerPixel("firstAlpha", first)
-        .PerPixel("secondAlpha", second)
+    pass.PerPixel("other", isFirst ? second : first)
         .Uniform("amount", static_cast<float>(weight))
-        .Uniform("isFirst", isFirst);
+        .Uniform("isFirst", isFirst)
+        .Uniform("withOther", withOther);
     // The second picture's share is drawn first; the first picture's is added to it, colour only.
-    const EnableState blend(GL_BLEND, isFirst);
+    const EnableState blend(GL_BLEND, isFirst && !withOther);
     glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     pass.DrawInto(*dst);
 }
@@ -135,8 +148,12 @@ void TransitionBlur::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr
         firstBlur = 1.0 - progress;
         weight = 1.0 - progress;
     }
-    DrawShare(dst, mixSecond, secondBlur, false, mixFirst, mixSecond, weight, storage, cache);
-    DrawShare(dst, mixFirst, firstBlur, true, mixFirst, mixSecond, weight, storage, cache);
+    if (secondBlur == kSharp) {
+        DrawShare(dst, mixFirst, firstBlur, true, true, mixFirst, mixSecond, weight, storage, cache);
+        return;
+    }
+    DrawShare(dst, mixSecond, secondBlur, false, false, mixFirst, mixSecond, weight, storage, cache);
+    DrawShare(dst, mixFirst, firstBlur, true, false, mixFirst, mixSecond, weight, storage, cache);
 }
 
 }  // namespace Kelpin::Ogl
