@@ -618,7 +618,10 @@ EffectGaussianBlur::AcrossPass EffectGaussianBlur::SumAcross(const FramePtr& rgb
         blurCache.horizontal = Frame::Create();
     }
     const Conf::FrameInfo& info = rgba->GetFrameInfo();
-    blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
+    // An RGB frame's alpha reads as 1, which the pass keeps: in RGBA, frames of both kinds, such as
+    // the two pictures of a transition, share the one texture.
+    const PixFmt format = rgba->GetPixelFormat() == PixFmt::RGB ? PixFmt::RGBA : rgba->GetPixelFormat();
+    blurCache.horizontal->Allocate(rgba->GetColorSpace(), format, info);
     // Taps two texels apart, every one on a texel centre; colour is blurred, alpha is the centre's.
     GaussianPass(storage, kernel, BlurAxis::Across, 2.0F / static_cast<float>(info.width), BlurredChannels::Colour)
         .PerPixel("tex", rgba)
