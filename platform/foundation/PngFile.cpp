@@ -1,5 +1,6 @@
-// libpng reports errors by longjmp, so the decoding function below keeps no object with a
-// destructor between its setjmp and the calls into libpng: what it fills is owned by its caller.
+// libpng reports errors by longjmp, so the decoding and encoding functions below keep no object
+// with a destructor between their setjmp and the calls into libpng: what they fill is owned by
+// their callers.
 #include "foundation/PngFile.h"
 
 #include <png.h>
@@ -30,12 +31,19 @@ struct Reader {
     char message[kMessageSize] = {};
 };
 
+struct Writer {
+    std::vector<uint8_t>* data = nullptr;
+    char message[kMessageSize] = {};
+};
+
 void KeepMessage(char (&target)[kMessageSize], const char* message) {
     std::strncpy(target, message != nullptr ? message : "unknown error", kMessageSize - 1);
 }
 
-void OnReadError(png_structp png, png_const_charp message) {
-    KeepMessage(static_cast<Reader*>(png_get_error_ptr(png))->message, message);
+/// Keeps libpng's message in the reader's or writer's `message` and returns to the setjmp.
+template <typename Side>
+void OnError(png_structp png, png_const_charp message) {
+    KeepMessage(static_cast<Side*>(png_get_error_ptr(png))->message, message);
     png_longjmp(png, 1);
 }
 
@@ -54,7 +62,7 @@ void ReadBytes(png_structp png, png_bytep target, png_size_t length) {
 /// Decodes `reader`'s file into `picture`, using `rows` for the row pointers. False with the
 /// reader's message on failure.
 bool Decode(Reader& reader, PngPicture& picture, std::vector<png_bytep>& rows, PngChannels layout) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnReadError, IgnoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError<Reader>, IgnoreWarning);
     if (png == nullptr) {
         KeepMessage(reader.message, "out of memory");
         return false;
@@ -125,6 +133,46 @@ bool Decode(Reader& reader, PngPicture& picture, std::vector<png_bytep>& rows, P
     return true;
 }
 
+void WriteBytes(png_structp png, png_bytep source, png_size_t length) {
+    auto* writer = static_cast<Writer*>(png_get_io_ptr(png));
+    writer->data->insert(writer->data->end(), source, source + length);
+}
+
+void Flush(png_structp /*png*/) {}
+
+bool Encode(Writer& writer, const PngPixels& picture, std::vector<png_bytep>& rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, OnError<Writer>, IgnoreWarning);
+    if (png == nullptr) {
+        KeepMessage(writer.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        KeepMessage(writer.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &writer, WriteBytes, Flush);
+    constexpr int kBitDepth = 8;
+    png_set_IHDR(png, info, picture.width, picture.height, kBitDepth,
+                 picture.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * (picture.alpha ? 4 : 3);
+    rows.resize(picture.height);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = const_cast<png_bytep>(picture.pixels.data() + stride * y);
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace
 
 PngPicture ReadPngFile(const ioPath& path, const std::string& name, int maxSide, PngChannels channels) {
@@ -152,6 +200,23 @@ PngPicture ReadPngFile(const ioPath& path, const std::string& name, int maxSide,
         throw std::runtime_error(fmt::format("{} is a damaged PNG file: {}", name, reader.message));
     }
     return picture;
+}
+
+std::vector<uint8_t> EncodePng(const PngPixels& picture) {
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * (picture.alpha ? 4 : 3);
+    if (picture.pixels.size() != stride * picture.height) {
+        throw std::invalid_argument(fmt::format("Cannot encode a {}x{} PNG from {} bytes", picture.width,
+                                                picture.height, picture.pixels.size()));
+    }
+    std::vector<uint8_t> data;
+    Writer writer;
+    writer.data = &data;
+    std::vector<png_bytep> rows;
+    if (!Encode(writer, picture, rows)) {
+        throw std::runtime_error(
+            fmt::format("Cannot encode a {}x{} PNG: {}", picture.width, picture.height, writer.message));
+    }
+    return data;
 }
 
 }  // namespace Kelpin

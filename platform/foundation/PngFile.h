@@ -1,8 +1,9 @@
 #pragma once
-// Reading PNG files, for the pictures that an application takes as frames and that settings name.
-// Any thread; each call stands alone.
+// Reading PNG files, for the pictures that an application takes as frames and that settings name,
+// and writing them. Any thread; each call stands alone.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,17 @@ inline constexpr std::size_t kMaxPngChunkBytes = std::size_t{16} << 20;
 /// before any pixel takes memory, and std::runtime_error when the file is missing, no regular
 /// file, not a PNG file or damaged.
 PngPicture ReadPngFile(const ioPath& path, const std::string& name, int maxSide, PngChannels channels);
+
+/// Pixels to encode, laid out as PngPicture's: 8 bits a channel, RGB, or RGBA where `alpha` is set.
+struct PngPixels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool alpha = false;
+    std::span<const uint8_t> pixels;
+};
+
+/// Encodes the pixels as a PNG file's bytes. Throws std::invalid_argument when the pixels do not
+/// fill the size, std::runtime_error when libpng fails.
+std::vector<uint8_t> EncodePng(const PngPixels& picture);
 
 }  // namespace Kelpin

@@ -133,6 +133,187 @@ TEST(EffectFillBlurredBackground, LaysThePictureOverItsBlurredStretchedRectangle
                            RenderOneInput("EffectFillBlurredBackground", largest, input), 0));
 }
 
+/// Linear filtering as the renderer does it: the two texels either side are weighed by a fraction
+/// rounded to 8 bits.
+Rgba RendererSample(const Image& image, double u, double v) {
+    const double x = u * image.width - 0.5;
+    const double y = v * image.height - 0.5;
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const double fx = std::round((x - x0) * 256) / 256;
+    const double fy = std::round((y - y0) * 256) / 256;
+    Rgba result{};
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            const double weight = (dx == 0 ? 1 - fx : fx) * (dy == 0 ? 1 - fy : fy);
+            const Rgba texel =
+                Texel(image, std::clamp(x0 + dx, 0, image.width - 1), std::clamp(y0 + dy, 0, image.height - 1));
+            for (std::size_t c = 0; c < 4; ++c) {
+                result[c] += weight * texel[c];
+            }
+        }
+    }
+    return result;
+}
+
+/// The background fill as its steps give it, in double precision, at the output rows `rows`: the
+/// rectangle stretched over the frame by linear filtering, blurred across and then down with taps
+/// one texel apart (colour only, alpha the centre's), each frame between them stored in 8 bits, and
+/// the input laid over the blur by its alpha. Row i of the result is output row rows[i].
+Image FillModel(const Image& input, int k, const Proc::Rectangle& rect, const std::vector<int>& rows) {
+    const int w = input.width;
+    const int h = input.height;
+    std::vector<double> weights{1};
+    double total = 1;
+    for (int i = 1; i <= k; ++i) {
+        weights.push_back(std::exp(-0.5 * i * i / (static_cast<double>(k) * k)));
+        total += 2 * weights.back();
+    }
+    const auto stored = [](double value) { return ToByte(value) / 255.0; };
+    // Rows of the frame blurred across, worked out where the pass down reads them.
+    std::vector<std::vector<Rgba>> across(static_cast<std::size_t>(h));
+    const auto acrossRow = [&](int y) -> const std::vector<Rgba>& {
+        auto& row = across[static_cast<std::size_t>(y)];
+        if (!row.empty()) {
+            return row;
+        }
+        std::vector<Rgba> stretched;
+        const double v = rect[1] + (y + 0.5) / h * (rect[3] - rect[1]);
+        for (int x = 0; x < w; ++x) {
+            Rgba pixel = RendererSample(input, rect[0] + (x + 0.5) / w * (rect[2] - rect[0]), v);
+            for (double& channel : pixel) {
+                channel = stored(channel);
+            }
+            stretched.push_back(pixel);
+        }
+        for (int x = 0; x < w; ++x) {
+            Rgba sum{0, 0, 0, stretched[static_cast<std::size_t>(x)][3]};
+            for (int i = -k; i <= k; ++i) {
+                const Rgba& tap = stretched[static_cast<std::size_t>(std::clamp(x + i, 0, w - 1))];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    sum[c] += weights[static_cast<std::size_t>(std::abs(i))] * tap[c];
+                }
+            }
+            for (std::size_t c = 0; c < 3; ++c) {
+                sum[c] = stored(sum[c] / total);
+            }
+            row.push_back(sum);
+        }
+        return row;
+    };
+    Image result{w, static_cast<int>(rows.size()), std::vector<uint8_t>(rows.size() * w * 4)};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int y = rows[r];
+        std::vector<const std::vector<Rgba>*> taps;
+        for (int i = -k; i <= k; ++i) {
+            taps.push_back(&acrossRow(std::clamp(y + i, 0, h - 1)));
+        }
+        for (int x = 0; x < w; ++x) {
+            const auto column = static_cast<std::size_t>(x);
+            Rgba below{0, 0, 0, (*taps[static_cast<std::size_t>(k)])[column][3]};
+            for (int i = -k; i <= k; ++i) {
+                const Rgba& tap = (*taps[static_cast<std::size_t>(i + k)])[column];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    below[c] += weights[static_cast<std::size_t>(std::abs(i))] * tap[c];
+                }
+            }
+            for (std::size_t c = 0; c < 3; ++c) {
+                below[c] = stored(below[c] / total);
+            }
+            const Rgba above = Texel(input, x, y);
+            const double alpha = above[3] + below[3] * (1 - above[3]);
+            Rgba out{0, 0, 0, alpha};
+            for (std::size_t c = 0; c < 3; ++c) {
+                out[c] = alpha > 0 ? (above[c] * above[3] + below[c] * below[3] * (1 - above[3])) / alpha : below[c];
+            }
+            Put(result, x, static_cast<int>(r), out);
+        }
+    }
+    return result;
+}
+
+/// Compares alpha, and colour weighed by the larger alpha, in 8-bit levels: where both the picture
+/// and the blur are nearly transparent, a level of alpha from the stretch moves the mixed colour by
+/// more than a level, though no more of it shows.
+::testing::AssertionResult CoveredColourNear(const Image& actual, const Image& expected, int tolerance) {
+    double worst = 0;
+    std::size_t worstPixel = 0;
+    for (std::size_t pixel = 0; pixel < actual.rgba.size() / 4; ++pixel) {
+        const auto channel = [&](const Image& image, std::size_t c) { return image.rgba[pixel * 4 + c]; };
+        const double coverage = std::max(channel(actual, 3), channel(expected, 3)) / 255.0;
+        double difference = std::abs(channel(actual, 3) - channel(expected, 3));
+        for (std::size_t c = 0; c < 3; ++c) {
+            difference = std::max(difference, std::abs(channel(actual, c) - channel(expected, c)) * coverage);
+        }
+        if (difference > worst) {
+            worst = difference;
+            worstPixel = pixel;
+        }
+    }
+    if (worst <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    const int x = static_cast<int>(worstPixel) % actual.width;
+    const int y = static_cast<int>(worstPixel) / actual.width;
+    return ::testing::AssertionFailure() << fmt::format(
+               "worst pixel ({}, {}) is {} where {} was expected ({:.2f} > {})", x, y, fmt::join(actual.At(x, y), ","),
+               fmt::join(expected.At(x, y), ","), worst, tolerance);
+}
+
+TEST(EffectFillBlurredBackground, MatchesItsStepsOnNoiseAndTheGalleryPictureAtRealSizes) {
+    struct Case {
+        int width, height;
+        bool gallery;
+        int kernelSize;
+        Proc::Rectangle rect;
+    };
+    const Proc::Rectangle defaultRect = Proc::SettingsEffectFillBlurredBackground{}.backgroundRect;
+    for (const Case& c :
+         {Case{1920, 1080, false, 24, defaultRect}, Case{1920, 1080, true, 24, defaultRect},
+          Case{3840, 2160, false, 24, defaultRect}, Case{3840, 2160, true, 24, defaultRect},
+          Case{640, 360, true, 7, {0, 0, 1, 1}}, Case{320, 180, false, 1, {0.3, 0.6, 0.7, 0.4}},
+          Case{320, 180, false, 64, {0.1, 0.1, 0.9, 0.9}}, Case{640, 360, false, 100, {-0.2, 0.1, 0.9, 1.3}},
+          Case{300, 200, false, 256, {0.9, -0.5, 0.1, 1.5}}}) {
+        Image input{c.width, c.height, {}};
+        if (c.gallery) {
+            // Opaque pixels hide the background: the picture fades out towards its edges.
+            input.rgba = Host::WithAlpha(Host::DrawPictureA(c.width, c.height)).pixels;
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    const double edge =
+                        std::min({x, y, c.width - 1 - x, c.height - 1 - y}) / (0.25 * std::min(c.width, c.height));
+                    input.rgba[(static_cast<std::size_t>(y) * c.width + x) * 4 + 3] =
+                        ToByte(std::clamp(edge - 0.2, 0.0, 1.0));
+                }
+            }
+        } else {
+            std::mt19937 random(static_cast<unsigned>(c.width + c.kernelSize));
+            std::uniform_int_distribution<int> level(0, 255);
+            input.rgba.resize(static_cast<std::size_t>(c.width) * c.height * 4);
+            for (auto& channel : input.rgba) {
+                channel = static_cast<uint8_t>(level(random));
+            }
+        }
+        // Bands of rows at both ends and between, every column.
+        std::vector<int> rows;
+        for (const int start : {0, c.height / 3, c.height * 2 / 3, c.height - 6}) {
+            for (int y = start; y < start + 6; ++y) {
+                rows.push_back(y);
+            }
+        }
+        const std::string json =
+            fmt::format(R"({{"kernelSize": {}, "backgroundRect": [{}]}})", c.kernelSize, fmt::join(c.rect, ","));
+        const Image output = Render("EffectFillBlurredBackground", json, input);
+        Image bands{c.width, static_cast<int>(rows.size()), {}};
+        for (const int y : rows) {
+            const auto first = output.rgba.begin() + static_cast<std::ptrdiff_t>(y) * c.width * 4;
+            bands.rgba.insert(bands.rgba.end(), first, first + static_cast<std::ptrdiff_t>(c.width) * 4);
+        }
+        EXPECT_TRUE(CoveredColourNear(bands, FillModel(input, c.kernelSize, c.rect, rows), 1))
+            << c.width << "x" << c.height << (c.gallery ? " gallery" : " noise") << ", kernel " << c.kernelSize;
+    }
+}
+
 /// A picture whose left (or top) half is `first` and the rest `second`, opaque.
 Image Halves(int width, int height, bool sideBySide, std::array<uint8_t, 4> first, std::array<uint8_t, 4> second) {
     Image image{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};

@@ -9,6 +9,7 @@
 
 #include "BlurTestSupport.h"
 #include "Picture.h"
+#include "RealSizePictures.h"
 #include "TestHost.h"
 
 namespace Kelpin::Test {
@@ -81,16 +82,6 @@ TEST(EffectBlurGaussian, FastRuleAtRadiusZeroGivesTheInputExactly) {
     }
 }
 
-Image Noise(int width, int height) {
-    std::mt19937 random(static_cast<unsigned>(width * 7919 + height));
-    std::uniform_int_distribution<int> level(0, 255);
-    Image noise{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    for (auto& channel : noise.rgba) {
-        channel = static_cast<uint8_t>(level(random));
-    }
-    return noise;
-}
-
 /// Single pixels of two colours in turn, a translucent alpha of its own: each parity plane is flat.
 Image Checker(int width, int height) {
     Image checker = Pattern(width, height);
@@ -104,26 +95,6 @@ Image Checker(int width, int height) {
         }
     }
     return checker;
-}
-
-Image Gallery(int width, int height) {
-    const Host::Picture picture = Host::WithAlpha(Host::DrawPictureA(width, height));
-    return {width, height, picture.pixels};
-}
-
-/// Both ends of a side, where the edge's clamp shows, and a spread of both parities between.
-std::vector<int> Probes(int side) {
-    std::set<int> probes;
-    constexpr int kEnds = 4;
-    constexpr int kSpread = 17;
-    for (int i = 0; i < kEnds; ++i) {
-        probes.insert(std::min(i, side - 1));
-        probes.insert(std::max(side - 1 - i, 0));
-    }
-    for (int i = 1; i < kSpread; ++i) {
-        probes.insert(static_cast<int>(static_cast<long>(side) * i / kSpread));
-    }
-    return {probes.begin(), probes.end()};
 }
 
 /// The rendered picture at the probes only, the rest as the input, to compare with BlurAt.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "LookTestSupport.h"
+#include "RealSizePictures.h"
 #include "settings/looks/OverlaySettings.h"
 
 namespace Kelpin::Test {
@@ -429,6 +430,145 @@ TEST(EffectNeonLamp, IntensitiesBeyondTheRangeAreClampedAndTheBuffersFollowTheSi
     EXPECT_TRUE(PixelsNear(RenderFrame(*effect, logo), ExpectedNeon(logo, 0.4, std::nullopt)));
     const Image larger = Logo(16, 12);
     EXPECT_TRUE(PixelsNear(RenderFrame(*effect, larger), ExpectedNeon(larger, 0.4, std::nullopt)));
+}
+
+// At the sizes users meet the chains reach hundreds of pixels, and near the frame's edges the
+// clamp of every pass bends them; the glow is then amplified up to twenty times and passes through
+// a gamma that is steep near black, where a small fault shows most. The chains are separable: along
+// each axis, `rounds` clamped passes of a table form one linear map of the line, worked out here
+// row by row in double precision, so that the model is exact at the pixels it is asked about.
+struct NeonChain {
+    double sigma;
+    int taps;
+    double roundsPerIntensity;
+};
+constexpr std::array<NeonChain, 3> kNeonChains{{{1.0, 5, 5}, {2.5, 10, 10}, {10.0, 32, 25}}};
+
+/// What pixel `at` of a line of `side` pixels takes from each pixel of the line after `rounds`
+/// passes of `weights` (centre first), each pass reading the line's end pixel beyond its ends.
+std::vector<double> ChainRow(int side, int at, const std::vector<double>& weights, int rounds) {
+    const int reach = static_cast<int>(weights.size()) - 1;
+    std::vector<double> row(static_cast<std::size_t>(side));
+    std::vector<double> next(row.size());
+    row[static_cast<std::size_t>(at)] = 1;
+    int low = at;
+    int high = at;
+    for (int round = 0; round < rounds; ++round) {
+        const int nextLow = std::max(low - reach, 0);
+        const int nextHigh = std::min(high + reach, side - 1);
+        std::fill(next.begin() + nextLow, next.begin() + nextHigh + 1, 0.0);
+        for (int j = low; j <= high; ++j) {
+            const double share = row[static_cast<std::size_t>(j)];
+            for (int k = -reach; k <= reach; ++k) {
+                next[static_cast<std::size_t>(std::clamp(j + k, 0, side - 1))] +=
+                    share * weights[static_cast<std::size_t>(std::abs(k))];
+            }
+        }
+        std::swap(row, next);
+        low = nextLow;
+        high = nextHigh;
+    }
+    return row;
+}
+
+std::vector<double> NeonWeights(const NeonChain& chain) {
+    std::vector<double> weights;
+    for (int i = 0; i < chain.taps; ++i) {
+        weights.push_back(static_cast<float>(std::exp(-(i * i) / (2 * chain.sigma * chain.sigma)) /
+                                             (chain.sigma * std::sqrt(2 * M_PI))));
+    }
+    return weights;
+}
+
+/// Both ends and a spread, as for the blurs, and the band along each edge that the chains reach.
+std::vector<int> NeonProbes(int side) {
+    std::vector<int> probes = Probes(side);
+    for (const int distance : {9, 21, 32, 46, 64, 91, 190, 380, 600, 776}) {
+        probes.push_back(std::min(distance, side - 1));
+        probes.push_back(std::max(side - 1 - distance, 0));
+    }
+    std::sort(probes.begin(), probes.end());
+    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
+    return probes;
+}
+
+/// `rendered` with the lamp's own colours worked out at every crossing of `columns` and `rows`.
+Image NeonAt(const Image& input, const Image& rendered, double intensity, const std::vector<int>& columns,
+             const std::vector<int>& rows) {
+    std::array<double, 256> linear{};
+    for (int level = 0; level < 256; ++level) {
+        linear[static_cast<std::size_t>(level)] = std::pow(level / 255.0, 2.2);
+    }
+    const auto width = static_cast<std::size_t>(input.width);
+    Image expected = rendered;
+    std::vector<std::vector<Vec3>> glow(rows.size(), std::vector<Vec3>(columns.size()));
+    for (const NeonChain& chain : kNeonChains) {
+        const auto rounds = static_cast<int>(intensity * chain.roundsPerIntensity);
+        const std::vector<double> weights = NeonWeights(chain);
+        std::vector<std::vector<double>> across;
+        for (const int x : columns) {
+            across.push_back(ChainRow(input.width, x, weights, rounds));
+        }
+        std::vector<double> line(width * 3);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<double> down = ChainRow(input.height, rows[r], weights, rounds);
+            std::fill(line.begin(), line.end(), 0.0);
+            for (int y = 0; y < input.height; ++y) {
+                const double share = down[static_cast<std::size_t>(y)];
+                if (share == 0) {
+                    continue;
+                }
+                const uint8_t* pixel = input.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+                for (std::size_t x = 0; x < width; ++x) {
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        line[x * 3 + c] += share * linear[pixel[x * 4 + c]];
+                    }
+                }
+            }
+            for (std::size_t p = 0; p < columns.size(); ++p) {
+                for (std::size_t x = 0; x < width; ++x) {
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        glow[r][p][c] += across[p][x] * line[x * 3 + c];
+                    }
+                }
+            }
+        }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t p = 0; p < columns.size(); ++p) {
+            const Rgba source = Texel(input, columns[p], rows[r]);
+            const double gain = (source[3] > 1e-6 ? std::max(1.0, 2 * intensity) : 1.0) * std::max(1.0, 10 * intensity);
+            Rgba out{};
+            for (std::size_t c = 0; c < 3; ++c) {
+                out[c] = std::pow(1 - std::exp(-(source[c] + glow[r][p][c] * gain)), 1 / 2.2);
+            }
+            out[3] = std::pow((2 * out[0] + out[1] + 3 * out[2]) / 6, 1 - 0.5 * intensity);
+            Put(expected, columns[p], rows[r], out);
+        }
+    }
+    return expected;
+}
+
+// Noise below full intensity, where the glow does not yet saturate, and the gallery's picture up
+// to full intensity: along the frame's edges, one clamp of each chain's composed kernel in place of
+// the clamp of every round is many levels off on both.
+TEST(EffectNeonLamp, MatchesItsChainsAtRealSizes) {
+    struct Case {
+        int width;
+        int height;
+        bool noise;
+        double intensity;
+    };
+    for (const Case& c : {Case{1920, 1080, true, 0.3}, Case{1920, 1080, true, 0.5}, Case{1920, 1080, false, 0.5},
+                          Case{1920, 1080, false, 1.0}, Case{3840, 2160, true, 0.3}, Case{3840, 2160, false, 0.5}}) {
+        const Image input = c.noise ? Noise(c.width, c.height) : Gallery(c.width, c.height);
+        Proc::SettingsEffectNeonLamp settings;
+        settings.intensity = c.intensity;
+        const Image rendered = RenderOneInput("EffectNeonLamp", settings, input);
+        EXPECT_TRUE(
+            PixelsNear(rendered, NeonAt(input, rendered, c.intensity, NeonProbes(c.width), NeonProbes(c.height))))
+            << fmt::format("{}x{} {} at intensity {}", c.width, c.height, c.noise ? "noise" : "gallery", c.intensity);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,10 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "effects/geometry/BackgroundEffects.h"
 #include "framework/GaussianBlur.h"
@@ -6,6 +12,207 @@
 #include "framework/Quads.h"
 
 namespace Kelpin::Ogl {
+namespace {
+
+using Proc::SettingsEffectFillBlurredBackground;
+
+// The blur's taps lie one texel apart, each read on a texel centre; colour is blurred and alpha is
+// the centre's. The second pass also lays the input over the blur by its alpha, as the toolkit's
+// overlay does at scale 1, so that the blurred frame is never stored; its colour is rounded as
+// that frame would hold it (`levels`, 0 for half floats), which keeps the mix of nearly
+// transparent pixels where it was.
+//
+// The software renderer runs a loop's body under a mask of the pixels still in it, which makes
+// every sum carried from round to round dearer than the tap it adds. Kernels up to
+// kLargestWrittenOut taps a side therefore have programs of their own, with every tap written out
+// and its weight a constant: at 24 taps about three quarters of the cost of the loop below. Building
+// such a program takes time that grows with its taps (without the driver's disk cache about a third
+// of a second at 24, half a second at 64, nine seconds at 256), so larger kernels share one program
+// that sums blocks of taps in a loop.
+constexpr int kLargestWrittenOut = 64;
+constexpr int kBlockTaps = 8;
+
+enum class BlurStep { Across, DownAndOver };
+
+char Axis(BlurStep step) {
+    return step == BlurStep::Across ? 'x' : 'y';
+}
+
+/// What a pass writes once `blurred` holds its blurred colour and the centre's alpha.
+const char* Finish(BlurStep step) {
+    if (step == BlurStep::Across) {
+        return "gl_FragColor = blurred;";
+    }
+    return R"glsl(blurred.rgb = levels > 0.0 ? floor(blurred.rgb * levels + 0.5) / levels : blurred.rgb;
+    vec4 above = texture2D(picture, TexCoord0);
+    float coverage = clamp(above.a, 0.0, 1.0);
+    float alpha = coverage + blurred.a * (1.0 - coverage);
+    vec3 color = blurred.rgb;
+    if (alpha > 0.0) {
+        color = (above.rgb * coverage + blurred.rgb * blurred.a * (1.0 - coverage)) / alpha;
+    }
+    gl_FragColor = vec4(color, alpha);)glsl";
+}
+
+/// The taps `distance` texels either side of the centre, weighed by `weight`, added to `sum`.
+std::string Taps(char axis, const std::string& name, const std::string& distance, const std::string& weight,
+                 const std::string& sum) {
+    return fmt::format(R"glsl(
+    vec2 forward{1} = TexCoord0;
+    vec2 backward{1} = TexCoord0;
+    forward{1}.{0} += {2} * spacing;
+    backward{1}.{0} -= {2} * spacing;
+    {4} += (texture2D(tex, forward{1}).rgb + texture2D(tex, backward{1}).rgb) * {3};)glsl",
+                       axis, name, distance, weight, sum);
+}
+
+std::string WrittenOutText(int k, BlurStep step) {
+    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
+    const double norm = kernel.norm;
+    std::string taps;
+    for (int i = 1; i <= k; ++i) {
+        const double weight = std::exp(static_cast<double>(kernel.sigma) * i * i) * norm;
+        taps += Taps(Axis(step), std::to_string(i), fmt::format("{}.0", i), fmt::format("{:.9e}", weight), "sum");
+    }
+    return fmt::format(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform sampler2D picture;
+uniform float levels;
+flat in float spacing;
+
+void main() {{
+    vec4 centre = texture2D(tex, TexCoord0);
+    vec3 sum = centre.rgb * {0:.9e};{1}
+    vec4 blurred = vec4(sum, centre.a);
+    {2}
+}}
+)glsl",
+                       norm, taps, Finish(step));
+}
+
+/// The programs with every tap written out, for kernel sizes 0 to kLargestWrittenOut; each is
+/// built when its size is first drawn.
+const ShaderSources& WrittenOutProgram(int k, BlurStep step) {
+    static const std::vector<ShaderSources> programs = [] {
+        std::vector<ShaderSources> all;
+        for (int size = 0; size <= kLargestWrittenOut; ++size) {
+            for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
+                all.push_back(
+                    {fmt::format("EffectFillBackground_{}{}", each == BlurStep::Across ? "Blur" : "BlurOver", size),
+                     VShader::FullFrameWithFlat("texelSize", "spacing"),
+                     [size, each] { return WrittenOutText(size, each); }, "EffectFillBlurredBackground"});
+            }
+        }
+        return all;
+    }();
+    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
+}
+
+// The kernel reaches the fragments as flat values: the software renderer reads a flat value once a
+// triangle, where it reads a uniform again for every few pixels and every tap.
+std::string LoopVertex() {
+    return fmt::format(R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform int size;
+uniform float sigma;
+uniform float norm;
+uniform float texelSize;
+varying vec2 TexCoord0;
+flat out int taps;
+flat out int blocks;
+flat out float exponent;
+flat out float growth;
+flat out float scale;
+flat out float spacing;
+
+void main() {{
+    TexCoord0 = vbo_xy_uv.xy;
+    taps = size;
+    blocks = size / {0};
+    exponent = sigma;
+    growth = exp(2.0 * sigma);
+    scale = norm;
+    spacing = texelSize;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}}
+)glsl",
+                       kBlockTaps);
+}
+
+// Each block works out the weight of its first tap and the ratio to the next one, and steps both
+// along its taps: weight(i + 1) = weight(i) exp(sigma (2i + 1)), the ratio growing by exp(2 sigma);
+// over a block's few steps that keeps within a few units of float precision. Only the block's sum
+// is carried from round to round.
+std::string LoopText(BlurStep step) {
+    std::string block = R"glsl(
+    float weight0 = exp(exponent * first * first);
+    float ratio0 = exp(exponent * (2.0 * first + 1.0));)glsl";
+    for (int u = 1; u < kBlockTaps; ++u) {
+        block += fmt::format(R"glsl(
+    float weight{0} = weight{1} * ratio{1};
+    float ratio{0} = ratio{1} * growth;)glsl",
+                             u, u - 1);
+    }
+    block += "\n    vec3 part = vec3(0.0);";
+    for (int u = 0; u < kBlockTaps; ++u) {
+        block +=
+            Taps(Axis(step), std::to_string(u), fmt::format("(first + {}.0)", u), fmt::format("weight{}", u), "part");
+    }
+    return fmt::format(R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform sampler2D picture;
+uniform float levels;
+flat in int taps;
+flat in int blocks;
+flat in float exponent;
+flat in float growth;
+flat in float scale;
+flat in float spacing;
+
+void main() {{
+    vec4 centre = texture2D(tex, TexCoord0);
+    vec3 sum = centre.rgb;
+    for (int b = 0; b < blocks; ++b) {{
+    float first = float(b * {0} + 1);{1}
+    sum += part;
+    }}
+    for (int i = blocks * {0} + 1; i <= taps; ++i) {{
+    float distance = float(i);{2}
+    }}
+    vec4 blurred = vec4(sum * scale, centre.a);
+    {3}
+}}
+)glsl",
+                       kBlockTaps, block,
+                       Taps(Axis(step), "", "distance", "exp(exponent * distance * distance)", "sum"), Finish(step));
+}
+
+const ShaderSourceKeeper loopAcross{"EffectFillBackground_Blur", LoopVertex(),
+                                    [] { return LoopText(BlurStep::Across); }, "EffectFillBlurredBackground"};
+const ShaderSourceKeeper loopDownOver{"EffectFillBackground_BlurOver", LoopVertex(),
+                                      [] { return LoopText(BlurStep::DownAndOver); }, "EffectFillBlurredBackground"};
+
+/// A pass of the blur for kernel size k; the caller binds `tex` (and `picture` for the second).
+Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
+    const float texelSize = 1.0F / static_cast<float>(side);
+    if (k <= kLargestWrittenOut) {
+        Pass pass(storage, WrittenOutProgram(k, step));
+        pass.Uniform("texelSize", texelSize);
+        return pass;
+    }
+    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
+    Pass pass(storage, step == BlurStep::Across ? loopAcross : loopDownOver);
+    pass.Uniform("size", kernel.size)
+        .Uniform("sigma", kernel.sigma)
+        .Uniform("norm", kernel.norm)
+        .Uniform("texelSize", texelSize);
+    return pass;
+}
+
+}  // namespace
+
 void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
                                              const ShaderStorage& storage, OglCache* /*cache*/) {
     const auto settings = CopySettings();
@@ -26,24 +233,13 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
     }
 
     // A negative size blurs as little as 0; beyond the range the taps would only cost time.
-    const int k = std::clamp(settings.kernelSize, 0, Proc::SettingsEffectFillBlurredBackground::kMaxKernelSize);
-    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
-
-    // Taps one texel apart, every one on a texel centre; colour is blurred, alpha is the centre's.
+    const int k = std::clamp(settings.kernelSize, 0, SettingsEffectFillBlurredBackground::kMaxKernelSize);
     const FramePtr horizontal = rgba->AllocateIntermediate();
-    GaussianPass(storage, kernel, BlurAxis::Across, 1.0F / static_cast<float>(info.width), BlurredChannels::Colour)
-        .PerPixel("tex", background)
-        .DrawInto(*horizontal);
-    const FramePtr blurred = rgba->AllocateIntermediate();
-    GaussianPass(storage, kernel, BlurAxis::Down, 1.0F / static_cast<float>(info.height), BlurredChannels::Colour)
+    BlurPass(storage, k, BlurStep::Across, info.width).PerPixel("tex", background).DrawInto(*horizontal);
+    BlurPass(storage, k, BlurStep::DownAndOver, info.height)
         .PerPixel("tex", horizontal)
-        .DrawInto(*blurred);
-
-    Pass(storage, BuiltinProgram::Overlay)
-        .PerPixel("texDst", blurred)
-        .PerPixel("texSrc", rgba)
-        .Uniform("scaleoffset", glm::vec4(1, 1, 0, 0))
-        .Uniform("extAlpha", 1.0F)
+        .PerPixel("picture", rgba)
+        .Uniform("levels", rgba->GetPixelFormat() == PixFmt::RGBAHalf ? 0.0F : 255.0F)
         .DrawInto(*dst);
 }
 

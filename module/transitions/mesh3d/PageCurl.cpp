@@ -20,7 +20,8 @@ constexpr std::array<std::array<glm::dvec2, 5>, 4> kTrajectoryPoints{{
 constexpr int kLengthDepth = 8;
 constexpr int kPieces = 32;
 constexpr double kPieceStep = 0.03125;
-constexpr double kEighthTurn = 0.39269908169872414;
+// pi / 8.
+constexpr double kSixteenthTurn = 0.39269908169872414;
 constexpr float kDepthScale = 0.4F;
 
 double SubdividedLength(const std::array<glm::dvec2, 4>& p, int depth) {
@@ -53,8 +54,8 @@ struct TurnDirection {
 };
 
 TurnDirection DirectionOf(CurlCorner corner) {
-    const auto c0 = static_cast<float>(std::cos(kEighthTurn));
-    const auto s0 = static_cast<float>(std::sin(kEighthTurn));
+    const auto c0 = static_cast<float>(std::cos(kSixteenthTurn));
+    const auto s0 = static_cast<float>(std::sin(kSixteenthTurn));
     switch (corner) {
         case CurlCorner::U1V1:
             return {{-c0, -s0}, {1, 1}};
