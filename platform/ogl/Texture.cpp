@@ -23,6 +23,7 @@ std::size_t BytesPerPixel(GLenum internalFormat) {
         case GL_R32F:
         case GL_RG16F:
             return 4;
+        case GL_RGBA16:
         case GL_RGBA16F:
         case GL_RG32F:
             return 8;

@@ -29,9 +29,9 @@ public:
     };
 
     /// A texture of that size and internal format (GL_RGBA8, GL_RGB8, GL_RG8, GL_R8, GL_R8UI,
-    /// GL_RGBA16F, GL_RGBA32F, GL_RG16F, GL_RG32F, GL_R32F, GL_RGBA32UI), contents undefined, with the
-    /// default parameters. GL_R8UI and GL_RGBA32UI hold unsigned integers, which only nearest sampling
-    /// reads.
+    /// GL_RGBA16, GL_RGBA16F, GL_RGBA32F, GL_RG16F, GL_RG32F, GL_R32F, GL_RGBA32UI), contents
+    /// undefined, with the default parameters. GL_R8UI and GL_RGBA32UI hold unsigned integers, which
+    /// only nearest sampling reads.
     static boost::intrusive_ptr<Texture> Create(int width, int height, GLenum internalFormat);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -481,17 +481,32 @@ std::vector<Rgba> FixVertModel(const Image& input, int width, int height,
 }
 
 TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAndTheGalleryPictureAtRealSizes) {
+    enum class Picture { Noise, Gallery, Ramps };
     struct Case {
         int inputWidth, inputHeight, width, height;
-        bool gallery;
+        Picture picture;
     };
-    for (const auto [inputWidth, inputHeight, width, height, gallery] :
-         {Case{640, 360, 360, 640, false}, Case{1920, 1080, 1080, 1920, false}, Case{640, 360, 640, 640, false},
-          Case{360, 640, 640, 360, false}, Case{3840, 2160, 360, 640, false}, Case{160, 90, 90, 160, false},
-          Case{1920, 1080, 360, 640, true}, Case{1080, 1920, 1920, 1080, true}}) {
+    for (const auto [inputWidth, inputHeight, width, height, picture] :
+         {Case{640, 360, 360, 640, Picture::Noise}, Case{1920, 1080, 1080, 1920, Picture::Noise},
+          Case{640, 360, 640, 640, Picture::Noise}, Case{360, 640, 640, 360, Picture::Noise},
+          Case{3840, 2160, 360, 640, Picture::Noise}, Case{160, 90, 90, 160, Picture::Noise},
+          Case{1920, 1080, 360, 640, Picture::Gallery}, Case{1080, 1920, 1920, 1080, Picture::Gallery},
+          Case{1920, 1080, 360, 640, Picture::Ramps}}) {
         Image input = Pattern(inputWidth, inputHeight);
-        if (gallery) {
+        if (picture == Picture::Gallery) {
             input.rgba = Host::WithAlpha(Host::DrawPictureA(inputWidth, inputHeight)).pixels;
+        } else if (picture == Picture::Ramps) {
+            // Ramps beside blocks and a disc of hard edges, probed along whole rows: where a step of
+            // half float is an eighth of a level, levels kept in half float came out two levels dark.
+            input = Shade(inputWidth, inputHeight, [&](int x, int y, double, double) {
+                const double u = static_cast<double>(x) / inputWidth;
+                const double v = static_cast<double>(y) / inputHeight;
+                const double dx = x - 0.3 * inputWidth;
+                const double dy = y - 0.6 * inputHeight;
+                const bool disc = dx * dx + dy * dy < 0.04 * inputHeight * inputHeight;
+                const double blue = (x / 7 + y / 5) % 2 == 1 ? 1.0 : 0.5 + 0.5 * std::sin(u * 20 + v * 7);
+                return Rgba{disc ? 1 - u : u, disc ? 0.16 : v, blue, 1};
+            });
         } else {
             std::mt19937 random(static_cast<unsigned>(inputWidth + inputHeight));
             std::uniform_int_distribution<int> level(0, 255);
@@ -508,8 +523,18 @@ TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAndTheGalleryPictureAtRealS
             }
             return at;
         };
-        for (const int y : spread(height)) {
-            for (const int x : spread(width)) {
+        std::set<int> rows = spread(height);
+        std::set<int> columns = spread(width);
+        if (picture == Picture::Ramps) {
+            for (int i = 0; i < 8; ++i) {
+                rows.insert(height * 11 / 16 + i * height / 64);
+            }
+            for (int x = 0; x < width; ++x) {
+                columns.insert(x);
+            }
+        }
+        for (const int y : rows) {
+            for (const int x : columns) {
                 probes.emplace_back(x, y);
             }
         }
@@ -528,8 +553,8 @@ TEST(EffectFixVertVideo, BarsFollowTheBandMeshOnNoiseAndTheGalleryPictureAtRealS
                 }
             }
         }
-        EXPECT_LE(worst, 1) << inputWidth << "x" << inputHeight << " into " << width << "x" << height
-                            << (gallery ? " gallery" : " noise") << " at " << worstAt.first << "," << worstAt.second;
+        EXPECT_LE(worst, 1) << inputWidth << "x" << inputHeight << " into " << width << "x" << height << " picture "
+                            << static_cast<int>(picture) << " at " << worstAt.first << "," << worstAt.second;
     }
 }
 
@@ -551,6 +576,27 @@ TEST(EffectFixVertVideo, BarsShowTheirStripBlurredAlongThenAcrossWithTapsTwoTexe
         output,
         Shade(99, 33, [&](int x, int y, double, double) { return expected[static_cast<std::size_t>(y) * 99 + x]; }),
         2));
+}
+
+TEST(EffectFixVertVideo, TakesAtMostAFrameOfTheInputMoreThanAFrameBetweenTwoPassesWould) {
+    // A 3840x2160 picture into the example's 360x640. An invert of that size leaves in the pool what
+    // two passes with a frame between them take (the input's texture and a frame of its size), so
+    // that what the fix makes beyond them, its output and its reductions, shows as bytes pooled once
+    // it is gone; over three frames it stays within one 8-bit frame of the input.
+    constexpr int kWidth = 3840;
+    constexpr int kHeight = 2160;
+    const Image input = Pattern(kWidth, kHeight);
+    EmptyTexturePool();
+    RenderOneInput("EffectInvert", "", input);
+    const std::size_t pooled = TexturesInUseAndBytesPooled().second;
+    {
+        const auto effect = MakeEffect("EffectFixVertVideo", R"({"outputFrameInfo": [360, 640, 1, 1]})");
+        for (int frame = 0; frame < 3; ++frame) {
+            RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
+        }
+    }
+    const std::size_t made = TexturesInUseAndBytesPooled().second - pooled;
+    EXPECT_LE(made, std::size_t{kWidth} * kHeight * 4) << made << " bytes made";
 }
 
 TEST(EffectFixVertVideo, EqualShapesShowThePictureAloneAndNewSizesRebuildTheGeometry) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "PictureReference.h"
 #include "TestHost.h"
 #include "TransitionExpectations.h"
@@ -32,6 +34,24 @@ TEST(BlurTransition, BlursThePictureItsDirectionNames) {
     EXPECT_TRUE(PixelsNear(RenderTwoInput("TransitionBlur", R"({"direction": "both"})", a, b, p),
                            MixedBy(GaussianBlurred(a, BlurWidth(p)), GaussianBlurred(b, BlurWidth(1 - p)),
                                    [&](double, double) { return p; })));
+}
+
+TEST(BlurTransition, TakesAtMostOneFrameMoreThanTheCrossfadeInEveryDirection) {
+    // Each direction at a width of its own, after a crossfade of that size, whose inputs and output
+    // the pool then holds: what the blur makes beyond them shows as bytes pooled once it is gone.
+    int width = 320;
+    constexpr int kHeight = 180;
+    for (const char* direction : {"blurOutgoing", "focusIncoming", "both"}) {
+        const Image a = Pattern(width, kHeight, 0);
+        const Image b = Pattern(width, kHeight, 3);
+        EmptyTexturePool();
+        RenderTwoInput("TransitionCrossfade", "", a, b, 0.4);
+        const std::size_t pooled = TexturesInUseAndBytesPooled().second;
+        RenderTwoInput("TransitionBlur", fmt::format(R"({{"direction": "{}"}})", direction), a, b, 0.4);
+        const std::size_t made = TexturesInUseAndBytesPooled().second - pooled;
+        EXPECT_LE(made, static_cast<std::size_t>(width) * kHeight * 4) << direction << ": " << made << " bytes made";
+        width += 2;
+    }
 }
 
 TEST(FadeTransition, FadesTheOutgoingPictureOutThenTheIncomingOneIn) {

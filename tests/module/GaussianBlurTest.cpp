@@ -11,7 +11,6 @@
 #include "Picture.h"
 #include "RealSizePictures.h"
 #include "TestHost.h"
-#include "ogl/OglManager.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -260,15 +259,6 @@ TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
                 << width << "x" << height << " " << Settings(radius, true);
         }
     }
-}
-
-std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
-    auto& manager = Ogl::OglManager::GetInstance();
-    std::pair<std::size_t, std::size_t> livePooled;
-    manager.Invoke([&](const Ogl::ShaderStorage&) {
-        livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
-    });
-    return livePooled;
 }
 
 TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEveryFrame) {

@@ -262,5 +262,20 @@ TEST(EffectPopArt, EachTileTakesItsHueAndBrightnessBand) {
     }
 }
 
+TEST(EffectPopArt, TakesNoFrameBesidesTheBlursOwn) {
+    // After an invert of the same size, whose input and output the pool then holds, what the pop
+    // art makes beyond them shows as bytes pooled once it is gone: the blur's frame between its
+    // passes, and no softened frame.
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 360;
+    const Image input = Pattern(kWidth, kHeight);
+    EmptyTexturePool();
+    RenderOneInput("EffectInvert", "", input);
+    const std::size_t pooled = TexturesInUseAndBytesPooled().second;
+    RenderOneInput("EffectPopArt", "", input);
+    const std::size_t made = TexturesInUseAndBytesPooled().second - pooled;
+    EXPECT_LE(made, std::size_t{kWidth} * kHeight * 4) << made << " bytes made";
+}
+
 }  // namespace
 }  // namespace Kelpin::Test

@@ -9,6 +9,7 @@
 #include <boost/throw_exception.hpp>
 
 #include "foundation/Property.h"
+#include "ogl/OglManager.h"
 
 namespace Kelpin::Test {
 
@@ -170,6 +171,20 @@ Image RenderTwoInput(const std::string& classId, const Proc::Settings& settings,
     auto effect = Factory().CreateTwoInputEffect(classId, Proc::ImplNames::OGL, nullptr);
     effect->SetSettings(settings);
     return RenderTwoInput(*effect, first, second, progress);
+}
+
+std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled() {
+    auto& manager = Ogl::OglManager::GetInstance();
+    std::pair<std::size_t, std::size_t> livePooled;
+    manager.Invoke([&](const Ogl::ShaderStorage&) {
+        livePooled = {manager.Pool().LiveCount(), manager.Pool().PooledBytes()};
+    });
+    return livePooled;
+}
+
+void EmptyTexturePool() {
+    auto& manager = Ogl::OglManager::GetInstance();
+    manager.Invoke([&](const Ogl::ShaderStorage&) { manager.Pool().Clear(); });
 }
 
 ::testing::AssertionResult PixelsNear(const Image& actual, const Image& expected, int tolerance) {

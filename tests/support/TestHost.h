@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,14 @@ Image RenderTwoInput(const std::string& classId, const std::string& settingsJson
 /// The same with a settings object.
 Image RenderTwoInput(const std::string& classId, const Proc::Settings& settings, const Image& first,
                      const Image& second, double progress);
+
+/// The textures that the GL toolkit's pool has handed out and not had back, and the bytes it keeps
+/// for reuse: a texture made shows as one more in use, or, once given back, as more bytes pooled.
+std::pair<std::size_t, std::size_t> TexturesInUseAndBytesPooled();
+
+/// Frees what the pool keeps, so that a count of bytes pooled starts from what a test itself gives
+/// back and no texture of an earlier test is let go during it.
+void EmptyTexturePool();
 
 /// Compares all four channels; a failure names the worst pixel.
 ::testing::AssertionResult PixelsNear(const Image& actual, const Image& expected, int tolerance = 1);

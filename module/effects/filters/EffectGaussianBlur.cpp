@@ -1,8 +1,11 @@
 #include "effects/filters/EffectGaussianBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -46,6 +49,14 @@ constexpr float kWideSamplesPerDeviation = 2.0F;
 constexpr int kCoarseReach = 12;
 constexpr int kBlockMargin = kCoarseReach + 2;
 constexpr int kBlockExtra = 2 * kBlockMargin + 1;
+// The one-axis reductions keep the levels of a frame of 8 bits in 16-bit fixed point, half the
+// bytes of float and 256 steps to a level: through half float, whose steps near white are an
+// eighth of a level, the bars of ramps beside hard edges came out two levels dark. A float frame
+// may hold values beyond 0 to 1, which fixed point would clamp: its levels are float.
+GLenum ReductionFormat(const Frame& frame) {
+    const GLenum source = frame.GetFirstTexture().InternalFormat();
+    return source == GL_RGBA8 || source == GL_RGB8 ? GL_RGBA16 : GL_RGBA32F;
+}
 
 // Where a pass finds sample c of parity plane p along its axis: at
 // p * block + clamp(step * c + p * parityShift + offset, 0, last). The frame itself interleaves its
@@ -143,6 +154,57 @@ void main() {{
 }}
 )glsl",
                                          axis, kBlockMargin);
+}
+
+// A reduction along one axis filters the frame straight to its first kept level, up to this one,
+// with the smooth steps of the levels before it composed into one kernel: those larger levels are
+// never stored, and the composed sum reads about as many texels as their steps would. The bars of
+// frames wider than 3840 reach the fifth level, which then needs no texture of the fourth's size.
+constexpr int kMostDirectLevels = 5;
+
+/// The [1 4 6 4 1] / 16 steps of `levels` levels composed, in samples of one parity plane of the
+/// frame: 4 (2^levels - 1) + 1 weights, the middle one for the sample itself.
+std::vector<double> ComposedSteps(int levels) {
+    constexpr std::array<double, 5> kStep{1.0 / 16, 4.0 / 16, 6.0 / 16, 4.0 / 16, 1.0 / 16};
+    std::vector<double> kernel{1.0};
+    for (int level = 0; level < levels; ++level) {
+        const std::size_t spacing = std::size_t{1} << level;
+        std::vector<double> next(kernel.size() + 4 * spacing, 0.0);
+        for (std::size_t k = 0; k < kernel.size(); ++k) {
+            for (std::size_t j = 0; j < kStep.size(); ++j) {
+                next[k + j * spacing] += kernel[k] * kStep[j];
+            }
+        }
+        kernel = std::move(next);
+    }
+    return kernel;
+}
+
+// Every weight is a whole number over 16^levels, exact in float.
+std::string DirectText(char axis, int levels) {
+    const std::vector<double> kernel = ComposedSteps(levels);
+    const int reach = static_cast<int>(kernel.size() / 2);
+    std::string taps;
+    for (int k = -reach; k <= reach; ++k) {
+        taps += fmt::format(R"glsl(
+    at.{0} = start + clamp(centre + step * {1}, 0, lastIndex);
+    sum += texelFetch(tex, at, 0) * {2:.9e};)glsl",
+                            axis, k, kernel[static_cast<std::size_t>(k + reach)]);
+    }
+    return kLayoutFragment + fmt::format(R"glsl(
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int parity = texel.{0} / blockSize;
+    int sample = (texel.{0} - parity * blockSize - {1}) * {2};
+    int start = parity * sourceLayout.x;
+    int centre = sourceLayout.y * sample + parity * sourceLayout.z + sourceLayout.w;
+    int step = sourceLayout.y;
+    ivec2 at = texel;
+    vec4 sum = vec4(0.0);{3}
+    gl_FragColor = sum;
+}}
+)glsl",
+                                         axis, kBlockMargin, 1 << levels, taps);
 }
 
 std::string CoarseVertex() {
@@ -282,6 +344,19 @@ const ShaderSourceKeeper upDown{"EffectBlur_upDown", UpVertex(), [] { return UpT
                                 "EffectGaussianBlur"};
 const ShaderSourceKeeper upAcross{"EffectBlur_upAcross", UpVertex(), [] { return UpText('x', true); },
                                   "EffectGaussianBlur"};
+
+const ShaderSourceKeeper directAcross[kMostDirectLevels]{
+    {"EffectBlur_directAcross1", LayoutVertex(), [] { return DirectText('x', 1); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross2", LayoutVertex(), [] { return DirectText('x', 2); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross3", LayoutVertex(), [] { return DirectText('x', 3); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross4", LayoutVertex(), [] { return DirectText('x', 4); }, "EffectGaussianBlur"},
+    {"EffectBlur_directAcross5", LayoutVertex(), [] { return DirectText('x', 5); }, "EffectGaussianBlur"}};
+const ShaderSourceKeeper directDown[kMostDirectLevels]{
+    {"EffectBlur_directDown1", LayoutVertex(), [] { return DirectText('y', 1); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown2", LayoutVertex(), [] { return DirectText('y', 2); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown3", LayoutVertex(), [] { return DirectText('y', 3); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown4", LayoutVertex(), [] { return DirectText('y', 4); }, "EffectGaussianBlur"},
+    {"EffectBlur_directDown5", LayoutVertex(), [] { return DirectText('y', 5); }, "EffectGaussianBlur"}};
 
 class EffectBlurOGLCache final : public OglCache {
 public:
@@ -427,26 +502,32 @@ void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian&
     const int width = frame.GetFrameInfo().width;
     const int height = frame.GetFrameInfo().height;
     const int side = alongX ? width : height;
-    // Odd levels go to the first texture, even ones to the second, the coarse blur to the other one
-    // than the last level's: the second is never asked for more than the second level's size, or
-    // the first's when there is only one.
+    const int direct = std::min(coarse.levels, kMostDirectLevels);
+    // The first level kept goes to the first texture, the next to the second and so on in turn,
+    // the coarse blur to the other one than the last level's: the second is never asked for more
+    // than the level after the first, or the first's when there is none.
+    const GLenum format = ReductionFormat(frame);
     const auto make = [&](TexturePtr& texture, int level) {
         const int levelSide = LevelWidth(side, level);
         const int textureWidth = alongX ? levelSide : width;
         const int textureHeight = alongX ? height : levelSide;
-        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight) {
-            texture = Texture::Create(textureWidth, textureHeight, GL_RGBA32F);
+        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight ||
+            texture->InternalFormat() != format) {
+            texture = Texture::Create(textureWidth, textureHeight, format);
         }
     };
-    make(first_, 1);
-    make(second_, coarse.levels == 1 ? 1 : 2);
+    make(first_, direct);
+    make(second_, coarse.levels == direct ? direct : direct + 1);
     const auto region = [&](Pass& pass, const Texture& target, int along) {
         DrawRegion(pass, target, alongX ? along : width, alongX ? height : along);
     };
-    TexturePtr previous(&frame.GetFirstTexture());
-    AxisLayout previousLayout = FrameAxis(side);
-    TexturePtr target = first_;
-    for (int level = 1; level <= coarse.levels; ++level) {
+    AxisLayout previousLayout = LevelAxis(side, direct);
+    Pass first(storage, (alongX ? directAcross : directDown)[direct - 1]);
+    region(Layout(first.PerPixel("tex", TexturePtr(&frame.GetFirstTexture())), FrameAxis(side), previousLayout),
+           *first_, 2 * previousLayout.block);
+    TexturePtr previous = first_;
+    TexturePtr target = second_;
+    for (int level = direct + 1; level <= coarse.levels; ++level) {
         const AxisLayout layout = LevelAxis(side, level);
         Pass down(storage, alongX ? downAcross : downDown);
         region(Layout(down.PerPixel("tex", previous), previousLayout, layout), *target, 2 * layout.block);
@@ -530,24 +611,60 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
         PyramidBlur(dst, rgba, coarse, blurCache, storage);
         return;
     }
+    if (runningSums) {
+        blurCache.runningSums.Run(rgba, Between(rgba, blurCache), *dst, kernel, storage);
+        return;
+    }
+    const AcrossPass across = SumAcross(rgba, kernel, blurCache, storage);
+    GaussianPass(storage, kernel, BlurAxis::Down, across.spacing, BlurredChannels::Colour)
+        .PerPixel("tex", across.frame)
+        .DrawInto(*dst);
+}
+
+FramePtr EffectGaussianBlur::Between(const FramePtr& rgba, OglCache& cache) {
+    auto& blurCache = static_cast<EffectBlurOGLCache&>(cache);
     blurCache.wide.reset();
     blurCache.narrow.reset();
     if (!blurCache.horizontal) {
         blurCache.horizontal = Frame::Create();
     }
-    blurCache.horizontal->Allocate(rgba->GetColorSpace(), rgba->GetPixelFormat(), info);
-    if (runningSums) {
-        blurCache.runningSums.Run(rgba, blurCache.horizontal, *dst, kernel, storage);
-        return;
-    }
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    // An RGB frame's alpha reads as 1, which the pass keeps: in RGBA, frames of both kinds, such as
+    // the two pictures of a transition, share the one texture.
+    const PixFmt format = rgba->GetPixelFormat() == PixFmt::RGB ? PixFmt::RGBA : rgba->GetPixelFormat();
+    blurCache.horizontal->Allocate(rgba->GetColorSpace(), format, info);
+    return blurCache.horizontal;
+}
 
+EffectGaussianBlur::AcrossPass EffectGaussianBlur::SumAcross(const FramePtr& rgba, const GaussianKernel& kernel,
+                                                             OglCache& cache, const ShaderStorage& storage) {
+    const FramePtr between = Between(rgba, cache);
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
     // Taps two texels apart, every one on a texel centre; colour is blurred, alpha is the centre's.
     GaussianPass(storage, kernel, BlurAxis::Across, 2.0F / static_cast<float>(info.width), BlurredChannels::Colour)
         .PerPixel("tex", rgba)
-        .DrawInto(*blurCache.horizontal);
-    GaussianPass(storage, kernel, BlurAxis::Down, 2.0F / static_cast<float>(info.height), BlurredChannels::Colour)
-        .PerPixel("tex", blurCache.horizontal)
-        .DrawInto(*dst);
+        .DrawInto(*between);
+    return {between, kernel, 2.0F / static_cast<float>(info.height)};
+}
+
+bool EffectGaussianBlur::SumsTapByTap(const Conf::FrameInfo& info) const {
+    const auto settings = CopySettings();
+    const auto longer = static_cast<float>(std::max(info.width, info.height));
+    const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
+    return settings.fastImpl || MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius)).levels == 0;
+}
+
+EffectGaussianBlur::AcrossPass EffectGaussianBlur::BlurAcross(DataVideoPtr& src, const ShaderStorage& storage,
+                                                              OglCache* cache) {
+    const auto settings = CopySettings();
+    auto& blurCache = GetCache<EffectBlurOGLCache>(cache);
+    const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    if (!SumsTapByTap(info)) {
+        throw std::logic_error("The blur's across pass alone is only for radii summed tap by tap");
+    }
+    const auto longer = static_cast<float>(std::max(info.width, info.height));
+    return SumAcross(rgba, MakeBlurKernel(longer, settings.radius, settings.fastImpl), blurCache, storage);
 }
 
 }  // namespace Kelpin::Ogl

@@ -17,6 +17,26 @@ public:
     KELPIN_ALGORITHM_NAME("EffectGaussianBlur")
     OglCache* CreateCache() override;
     KELPIN_ONE_INPUT_PROCESSING;
+
+    /// The across pass of a blur summed tap by tap, for a composite that draws the down pass
+    /// itself: `frame` is the cache's frame, `kernel` and `spacing` (in texture units) the down
+    /// pass's. Fails for a radius that the blur reduces.
+    struct AcrossPass {
+        FramePtr frame;
+        GaussianKernel kernel;
+        float spacing;
+    };
+    AcrossPass BlurAcross(DataVideoPtr& src, const ShaderStorage& storage, OglCache* cache);
+
+    /// Whether the blur, with its settings now, reduces no level of a frame of that size, so that
+    /// BlurAcross serves it (summing the fast rule tap by tap even where it has running sums).
+    bool SumsTapByTap(const Conf::FrameInfo& info) const;
+
+private:
+    /// The cache's frame between the passes, given `rgba`'s size; the reduction's levels let go.
+    static FramePtr Between(const FramePtr& rgba, OglCache& cache);
+    static AcrossPass SumAcross(const FramePtr& rgba, const GaussianKernel& kernel, OglCache& cache,
+                                const ShaderStorage& storage);
 };
 
 /// The deviation of the normal rule, in taps, for a frame whose longer side is `longerSide` pixels.

@@ -21,8 +21,11 @@ public:
     KELPIN_TWO_INPUT_PROCESSING;
 
 private:
-    void Blur(FramePtr& target, DataVideoPtr& input, double amount, double time, const ShaderStorage& storage,
-              OglCache* cache);
+    /// Draws `picture`'s share of the mix of `first` and `second` at `weight` into `dst`, blurred
+    /// by `blurAmount` when that is not negative; `withOther` adds the other picture's share, sharp.
+    void DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst, bool withOther,
+                   const DataVideoPtr& first, const DataVideoPtr& second, double weight, const ShaderStorage& storage,
+                   OglCache* cache);
 
     EffectGaussianBlur blur_;
 };

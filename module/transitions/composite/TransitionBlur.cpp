@@ -1,10 +1,94 @@
 #include <algorithm>
 
 #include "framework/Pass.h"
+#include "ogl/EnableState.h"
 #include "transitions/composite/CompositeTransitions.h"
 
 namespace Kelpin::Ogl {
 namespace {
+
+// With one picture blurred, its down pass is summed in the mix itself, which reads the sharp one
+// as it is. With both, each picture's share of the mix is drawn straight into the destination, the
+// second added to the first by blending, so that no blurred picture waits in a frame of its own:
+// the only frame besides the output is the blur's, between its across pass and the down pass
+// here. The shares are those of the mix of the two pictures weighted by their alphas, which the
+// blur leaves as they are, so that both draws work them out from the inputs. Kernels reach the
+// fragments as flat values, which the software renderer reads once a triangle.
+const char* const kShareVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform int size;
+uniform float sigma;
+uniform float norm;
+uniform float spacing;
+uniform float amount;
+uniform bool isFirst;
+uniform bool withOther;
+varying vec2 TexCoord0;
+flat out int taps;
+flat out float exponent;
+flat out float scale;
+flat out float step;
+flat out float t;
+flat out int first;
+flat out int addOther;
+
+void main() {
+    TexCoord0 = vbo_xy_uv.xy;
+    taps = size;
+    exponent = sigma;
+    scale = norm;
+    step = spacing;
+    t = amount;
+    first = isFirst ? 1 : 0;
+    addOther = withOther ? 1 : 0;
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+}
+)glsl";
+
+// The picture `tex`, summed down by the kernel (none for a sharp picture), times its share of the
+// mix with the picture `other` at `t`, and, when `addOther` is set, `other` times its own share,
+// with the mix's alpha. The blur keeps each pixel's alpha, so that the picture's own is its centre
+// sample's.
+const ShaderSourceKeeper shareProgram{"TransitionBlur_share", kShareVertex, R"glsl(
+varying vec2 TexCoord0;
+uniform sampler2D tex;
+uniform sampler2D other;
+flat in int taps;
+flat in float exponent;
+flat in float scale;
+flat in float step;
+flat in float t;
+flat in int first;
+flat in int addOther;
+
+void main() {
+    vec4 centre = texture2D(tex, TexCoord0);
+    vec3 sum = centre.rgb;
+    for (int i = 1; i <= taps; ++i) {
+        float weight = exp(exponent * float(i * i));
+        vec2 forward = TexCoord0;
+        vec2 backward = TexCoord0;
+        forward.y += step * float(i);
+        backward.y -= step * float(i);
+        sum += (texture2D(tex, forward).rgb + texture2D(tex, backward).rgb) * weight;
+    }
+    vec4 otherSample = texture2D(other, TexCoord0);
+    float otherAlpha = otherSample.a;
+    float alphaFirst = first != 0 ? centre.a : otherAlpha;
+    float alphaSecond = first != 0 ? otherAlpha : centre.a;
+    float weightFirst = clamp(alphaFirst, 0.0, 1.0) * (1.0 - t);
+    float weightBoth = weightFirst + clamp(alphaSecond, 0.0, 1.0) * t;
+    float shareFirst = weightBoth > 0.0 ? weightFirst / weightBoth : 1.0 - t;
+    shareFirst = t <= 0.0 ? 1.0 : (t >= 1.0 ? 0.0 : shareFirst);
+    float share = first != 0 ? shareFirst : 1.0 - shareFirst;
+    vec3 colour = sum * scale * share;
+    if (addOther != 0) {
+        colour += otherSample.rgb * (1.0 - share);
+    }
+    gl_FragColor = vec4(colour, mix(alphaFirst, alphaSecond, t));
+}
+)glsl",
+                                      "TransitionBlur"};
 
 /// The blur radius, as a share of the longer side, that gives a width of 0.5 texel at amount 0
 /// and about 2.2 texels at amount 1.
@@ -17,42 +101,59 @@ double BlurRadius(double amount, const Conf::FrameInfo& info) {
 
 }  // namespace
 
-void TransitionBlur::Blur(FramePtr& target, DataVideoPtr& input, double amount, double time,
-                          const ShaderStorage& storage, OglCache* cache) {
-    blur_.SetSettings(Proc::SettingsEffectBlurGaussian(BlurRadius(amount, input->GetFrameInfo())));
-    blur_.Processing(target, input, time, amount, storage, cache);
+void TransitionBlur::DrawShare(FramePtr& dst, DataVideoPtr& picture, double blurAmount, bool isFirst, bool withOther,
+                               const DataVideoPtr& first, const DataVideoPtr& second, double weight,
+                               const ShaderStorage& storage, OglCache* cache) {
+    // The across pass first: it draws with a program of its own.
+    EffectGaussianBlur::AcrossPass across{nullptr, {0, 0, 1}, 0};
+    if (blurAmount >= 0) {
+        blur_.SetSettings(Proc::SettingsEffectBlurGaussian(BlurRadius(blurAmount, picture->GetFrameInfo())));
+        across = blur_.BlurAcross(picture, storage, cache);
+    }
+    Pass pass(storage, shareProgram);
+    if (across.frame) {
+        pass.PerPixel("tex", across.frame);
+    } else {
+        pass.PerPixel("tex", picture);
+    }
+    pass.Uniform("size", across.kernel.size)
+        .Uniform("sigma", across.kernel.sigma)
+        .Uniform("norm", across.kernel.norm)
+        .Uniform("spacing", across.spacing);
+    pass.PerPixel("other", isFirst ? second : first)
+        .Uniform("amount", static_cast<float>(weight))
+        .Uniform("isFirst", isFirst)
+        .Uniform("withOther", withOther);
+    // The second picture's share is drawn first; the first picture's is added to it, colour only.
+    const EnableState blend(GL_BLEND, isFirst && !withOther);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    pass.DrawInto(*dst);
 }
 
-void TransitionBlur::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double time, double progress,
-                                const ShaderStorage& storage, OglCache* cache) {
+void TransitionBlur::Processing(FramePtr& dst, DataVideoPtr& first, DataVideoPtr& second, double /*time*/,
+                                double progress, const ShaderStorage& storage, OglCache* cache) {
     using Direction = Proc::SettingsTransitionBlur::Direction;
     const auto settings = CopySettings();
-    FramePtr blurred = dst->AllocateIntermediate();
-    FramePtr mixFrom;
-    FramePtr mixTo;
+    constexpr double kSharp = -1;
+    // The mix's first picture, blurred by `firstBlur`, and its second, by `secondBlur`, at `weight`.
+    DataVideoPtr mixFirst = first;
+    DataVideoPtr mixSecond = second;
+    double firstBlur = progress;
+    double secondBlur = kSharp;
     double weight = progress;
     if (settings.GetDirection() == Direction::Both) {
-        FramePtr incomingFrame =
-            Frame::CreateIntermediate(dst->GetColorSpace(), dst->GetPixelFormat(), second->GetFrameInfo());
-        Blur(incomingFrame, second, 1.0 - progress, time, storage, cache);
-        Blur(blurred, first, progress, time, storage, cache);
-        mixFrom = blurred;
-        mixTo = incomingFrame->ConvertToRGBA(storage);
+        secondBlur = 1.0 - progress;
     } else if (settings.GetDirection() == Direction::FocusIncoming) {
-        Blur(blurred, second, 1.0 - progress, time, storage, cache);
-        mixFrom = blurred;
-        mixTo = first->FrameData()->ConvertToRGBA(storage);
+        std::swap(mixFirst, mixSecond);
+        firstBlur = 1.0 - progress;
         weight = 1.0 - progress;
-    } else {
-        Blur(blurred, first, progress, time, storage, cache);
-        mixFrom = blurred;
-        mixTo = second->FrameData()->ConvertToRGBA(storage);
     }
-    Pass(storage, BuiltinProgram::Mix)
-        .PerPixel("tex0", mixFrom)
-        .PerPixel("tex1", mixTo)
-        .Uniform("extAlpha", static_cast<float>(weight))
-        .DrawInto(*dst);
+    if (secondBlur == kSharp) {
+        DrawShare(dst, mixFirst, firstBlur, true, true, mixFirst, mixSecond, weight, storage, cache);
+        return;
+    }
+    DrawShare(dst, mixSecond, secondBlur, false, false, mixFirst, mixSecond, weight, storage, cache);
+    DrawShare(dst, mixFirst, firstBlur, true, false, mixFirst, mixSecond, weight, storage, cache);
 }
 
 }  // namespace Kelpin::Ogl
