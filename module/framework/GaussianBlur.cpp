@@ -15,30 +15,11 @@ namespace {
 // own, which steps along one coordinate only. The vertex shader hands the kernel on to the fragments as flat values:
 // the software renderer reads a flat value once a triangle, where it reads a uniform again for every few pixels and
 // every tap.
-const char* const kBlurVertex = R"glsl(
-attribute vec4 vbo_xy_uv;
-uniform int size;
-uniform float sigma;
-uniform float norm;
-uniform float spacing;
-uniform bool blurAlpha;
-varying vec2 TexCoord0;
-flat out int taps;
-flat out float exponent;
-flat out float scale;
-flat out float step;
-flat out int withAlpha;
-
-void main() {
-    TexCoord0 = vbo_xy_uv.xy;
-    taps = size;
-    exponent = sigma;
-    scale = norm;
-    step = spacing;
-    withAlpha = blurAlpha ? 1 : 0;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
-}
-)glsl";
+const std::string kBlurVertex = VShader::FullFrameWithFlats({{"int", "size", "taps"},
+                                                             {"float", "sigma", "exponent"},
+                                                             {"float", "norm", "scale"},
+                                                             {"float", "spacing", "step"},
+                                                             {"bool", "blurAlpha", "withAlpha"}});
 
 std::string BlurText(char axis) {
     return fmt::format(R"glsl(

@@ -136,19 +136,30 @@ std::vector<const ShaderSources*> ShaderSourceKeeper::Registered() {
 namespace VShader {
 
 std::string FullFrameWithFlat(std::string_view uniform, std::string_view flatValue) {
+    return FullFrameWithFlats({{"float", uniform, flatValue}});
+}
+
+std::string FullFrameWithFlats(std::initializer_list<FlatUniform> values) {
+    std::string uniforms;
+    std::string flats;
+    std::string assignments;
+    for (const auto& [type, uniform, flatValue] : values) {
+        const bool isBool = type == "bool";
+        uniforms += fmt::format("uniform {} {};\n", type, uniform);
+        flats += fmt::format("flat out {} {};\n", isBool ? "int" : type, flatValue);
+        assignments += isBool ? fmt::format("    {} = {} ? 1 : 0;\n", flatValue, uniform)
+                              : fmt::format("    {} = {};\n", flatValue, uniform);
+    }
     return fmt::format(R"glsl(
 attribute vec4 vbo_xy_uv;
-uniform float {0};
-varying vec2 TexCoord0;
-flat out float {1};
-
+{0}varying vec2 TexCoord0;
+{1}
 void main() {{
     TexCoord0 = vbo_xy_uv.xy;
-    {1} = {0};
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
+{2}    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
 }}
 )glsl",
-                       uniform, flatValue);
+                       uniforms, flats, assignments);
 }
 
 }  // namespace VShader

@@ -2,6 +2,7 @@
 // Shader sources, their registration at load, and compiled programs.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ enum class Id { FullFrame = 0, Mesh3d = 1 };
 /// the flat value `flatValue` (`flat in float` there). The software renderer reads a flat value
 /// once a triangle, where it reads a uniform again for every few pixels.
 std::string FullFrameWithFlat(std::string_view uniform, std::string_view flatValue);
+
+/// A uniform of GLSL type `type` that FullFrameWithFlats hands on as the flat value `flatValue`,
+/// of the same type, or an int of 1 or 0 for a bool (flat bools are not allowed).
+struct FlatUniform {
+    std::string_view type;
+    std::string_view uniform;
+    std::string_view flatValue;
+};
+
+/// The FullFrame vertex shader that hands each of `values` on to the fragments as a flat value.
+std::string FullFrameWithFlats(std::initializer_list<FlatUniform> values);
 }  // namespace VShader
 
 /// The sources of one named program: a stock vertex shader or its text, and the fragment text or

@@ -274,6 +274,29 @@ void main() {{
                        axis);
 }
 
+/// GLSL: `vec4 splineSum(ivec2 at, float f)`, the cubic B-spline through the four samples of
+/// `coarse` from `at` on along the axis, at fraction f past the second.
+std::string SplineSumText(char axis) {
+    return fmt::format(R"glsl(
+vec4 splineSum(ivec2 at, float f) {{
+    float f2 = f * f;
+    float f3 = f2 * f;
+    float w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
+    float w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
+    float w3 = f3 / 6.0;
+    float w2 = 1.0 - w0 - w1 - w3;
+    vec4 sum = texelFetch(coarse, at, 0) * w0;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w1;
+    at.{0} += 1;
+    sum += texelFetch(coarse, at, 0) * w2;
+    at.{0} += 1;
+    return sum + texelFetch(coarse, at, 0) * w3;
+}}
+)glsl",
+                       axis);
+}
+
 // The cubic B-spline's four weights at fraction f, with its four samples read by texel (cheaper
 // here than two linearly filtered reads of a float texture): first down into the frame's height
 // at the level's columns, then across into the frame, where alpha is the input's.
@@ -283,33 +306,21 @@ uniform sampler2D coarse;
 uniform sampler2D tex;
 flat in int block;
 flat in float inverseSpacing;
-
+{3}
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
     int pixel = texel.{0};
     float position = float(pixel >> 1) * inverseSpacing;
     float base = floor(position);
-    float f = position - base;
-    float f2 = f * f;
-    float f3 = f2 * f;
-    float w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
-    float w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
-    float w3 = f3 / 6.0;
-    float w2 = 1.0 - w0 - w1 - w3;
     ivec2 at = texel;
     at.{0} = (pixel & 1) * block + int(base) + {1} - 1;
-    vec4 sum = texelFetch(coarse, at, 0) * w0;
-    at.{0} += 1;
-    sum += texelFetch(coarse, at, 0) * w1;
-    at.{0} += 1;
-    sum += texelFetch(coarse, at, 0) * w2;
-    at.{0} += 1;
-    sum += texelFetch(coarse, at, 0) * w3;
+    vec4 sum = splineSum(at, position - base);
     {2}
 }}
 )glsl",
                        axis, kBlockMargin,
-                       last ? "gl_FragColor = vec4(sum.rgb, texelFetch(tex, texel, 0).a);" : "gl_FragColor = sum;");
+                       last ? "gl_FragColor = vec4(sum.rgb, texelFetch(tex, texel, 0).a);" : "gl_FragColor = sum;",
+                       SplineSumText(axis));
 }
 
 std::string UpVertex() {
@@ -553,34 +564,22 @@ Pass& AxisReduction::Bind(Pass& pass, std::string_view sampler) const {
 }
 
 std::string AxisReduction::SampleText(BlurAxis axis) {
+    const char along = axis == BlurAxis::Across ? 'x' : 'y';
     return fmt::format(R"glsl(
 uniform sampler2D coarse;
 uniform int block;
 uniform float inverseSpacing;
-
+{3}
 vec4 blurredAt(int k, int other) {{
     float position = float(k >> 1) * inverseSpacing;
     float base = floor(position);
-    float f = position - base;
-    float f2 = f * f;
-    float f3 = f2 * f;
-    float w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
-    float w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
-    float w3 = f3 / 6.0;
-    float w2 = 1.0 - w0 - w1 - w3;
     ivec2 at;
     at.{1} = other;
     at.{0} = (k & 1) * block + int(base) + {2} - 1;
-    vec4 sum = texelFetch(coarse, at, 0) * w0;
-    at.{0} += 1;
-    sum += texelFetch(coarse, at, 0) * w1;
-    at.{0} += 1;
-    sum += texelFetch(coarse, at, 0) * w2;
-    at.{0} += 1;
-    return sum + texelFetch(coarse, at, 0) * w3;
+    return splineSum(at, position - base);
 }}
 )glsl",
-                       axis == BlurAxis::Across ? 'x' : 'y', axis == BlurAxis::Across ? 'y' : 'x', kBlockMargin);
+                       along, axis == BlurAxis::Across ? 'y' : 'x', kBlockMargin, SplineSumText(along));
 }
 
 OglCache* EffectGaussianBlur::CreateCache() {

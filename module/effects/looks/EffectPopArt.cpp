@@ -55,24 +55,8 @@ void main() {
 // linear filter mixes, as the frame between would hold it in 8 bits, then mixed as the filter
 // does. The kernel reaches the fragments as flat values, which the software renderer reads once
 // a triangle.
-const char* const kDownVertex = R"glsl(
-attribute vec4 vbo_xy_uv;
-uniform int size;
-uniform float sigma;
-uniform float norm;
-varying vec2 TexCoord0;
-flat out int taps;
-flat out float exponent;
-flat out float normalisation;
-
-void main() {
-    TexCoord0 = vbo_xy_uv.xy;
-    taps = size;
-    exponent = sigma;
-    normalisation = norm;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
-}
-)glsl";
+const std::string kDownVertex = VShader::FullFrameWithFlats(
+    {{"int", "size", "taps"}, {"float", "sigma", "exponent"}, {"float", "norm", "normalisation"}});
 
 const ShaderSourceKeeper downProgram{"EffectPopArt_down", kDownVertex,
                                      [] {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "framework/Pass.h"
 #include "ogl/EnableState.h"
@@ -14,36 +15,13 @@ namespace {
 // here. The shares are those of the mix of the two pictures weighted by their alphas, which the
 // blur leaves as they are, so that both draws work them out from the inputs. Kernels reach the
 // fragments as flat values, which the software renderer reads once a triangle.
-const char* const kShareVertex = R"glsl(
-attribute vec4 vbo_xy_uv;
-uniform int size;
-uniform float sigma;
-uniform float norm;
-uniform float spacing;
-uniform float amount;
-uniform bool isFirst;
-uniform bool withOther;
-varying vec2 TexCoord0;
-flat out int taps;
-flat out float exponent;
-flat out float scale;
-flat out float step;
-flat out float t;
-flat out int first;
-flat out int addOther;
-
-void main() {
-    TexCoord0 = vbo_xy_uv.xy;
-    taps = size;
-    exponent = sigma;
-    scale = norm;
-    step = spacing;
-    t = amount;
-    first = isFirst ? 1 : 0;
-    addOther = withOther ? 1 : 0;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
-}
-)glsl";
+const std::string kShareVertex = VShader::FullFrameWithFlats({{"int", "size", "taps"},
+                                                              {"float", "sigma", "exponent"},
+                                                              {"float", "norm", "scale"},
+                                                              {"float", "spacing", "step"},
+                                                              {"float", "amount", "t"},
+                                                              {"bool", "isFirst", "first"},
+                                                              {"bool", "withOther", "addOther"}});
 
 // The picture `tex`, summed down by the kernel (none for a sharp picture), times its share of the
 // mix with the picture `other` at `t`, and, when `addOther` is set, `other` times its own share,
