@@ -11,6 +11,7 @@
 #include "Picture.h"
 #include "RealSizePictures.h"
 #include "TestHost.h"
+#include "ogl/OglManager.h"
 
 namespace Kelpin::Test {
 namespace {
@@ -282,13 +283,21 @@ TEST(EffectBlurGaussian, MakesNoTexturesOnceRunningAlsoWhenTheRadiusChangesEvery
         << " bytes pooled";
 }
 
+/// The textures in use once every transfer queued so far has ended: a frame's last reference may be
+/// dropped by a transfer thread just after its pixels came back, giving its textures back a moment
+/// later.
+std::size_t TexturesInUseOnceTransfersEnd() {
+    Ogl::OglManager::GetInstance().Finish();
+    return TexturesInUseAndBytesPooled().first;
+}
+
 TEST(EffectBlurGaussian, HoldsOnlyWhatTheLastFrameReadWhileTheRadiusAndTheSizeChangeEveryFrame) {
     // Between frames the blur keeps what the last frame read: the frame between its two passes when
     // summed tap by tap, its two float textures when reduced, that frame and the running sums of
     // both axes for the fast rule's wide kernels; nothing of other radii or sizes. What one frame
     // reads is what a new blur holds after that frame alone.
     const auto effect = MakeEffect("EffectBlurGaussian");
-    const std::size_t idle = TexturesInUseAndBytesPooled().first;
+    const std::size_t idle = TexturesInUseOnceTransfersEnd();
     const std::vector<double> radii{0.002, 1, 0.01, 0.3, 0.0, 0.05, 0.6, 0.02, 0.15};
     const std::vector<std::pair<int, int>> sizes{{320, 180}, {333, 77}, {77, 333}, {640, 360}, {1, 1}, {256, 512}};
     constexpr int kFrames = 120;
@@ -299,15 +308,15 @@ TEST(EffectBlurGaussian, HoldsOnlyWhatTheLastFrameReadWhileTheRadiusAndTheSizeCh
         const Image input = Pattern(width, height, frame);
         effect->SetSettings(Core::Property::FromJsonText(settings));
         RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
-        const std::size_t held = TexturesInUseAndBytesPooled().first - idle;
+        const std::size_t held = TexturesInUseOnceTransfersEnd() - idle;
         std::size_t needed = 0;
         {
             const auto alone = MakeEffect("EffectBlurGaussian");
             alone->SetSettings(Core::Property::FromJsonText(settings));
             RenderFrame(*alone, input);
-            needed = TexturesInUseAndBytesPooled().first - idle - held;
+            needed = TexturesInUseOnceTransfersEnd() - idle - held;
         }
-        ASSERT_EQ(TexturesInUseAndBytesPooled().first - idle, held) << "a blur let go keeps textures";
+        ASSERT_EQ(TexturesInUseOnceTransfersEnd() - idle, held) << "a blur let go keeps textures";
         EXPECT_LE(held, std::max<std::size_t>(needed, 2)) << width << "x" << height << " " << settings;
     }
 }
