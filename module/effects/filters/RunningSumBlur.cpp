@@ -252,34 +252,14 @@ void main() {{
 
 // The layout and the weights reach the fragments as flat values: the software renderer reads a flat
 // value once a triangle, where it reads a uniform again for every few pixels and every use.
-const char* const kFinalVertex = R"glsl(
-attribute vec4 vbo_xy_uv;
-uniform ivec4 layout;
-uniform int bucketShift;
-uniform vec3 weights;
-varying vec2 TexCoord0;
-flat out int stride;
-flat out int extent;
-flat out int side;
-flat out int reach;
-flat out int shift;
-flat out float constantWeight;
-flat out float squareWeight;
-flat out float reachSquares;
-
-void main() {
-    TexCoord0 = vbo_xy_uv.xy;
-    stride = layout.x;
-    extent = layout.y;
-    side = layout.z;
-    reach = layout.w;
-    shift = bucketShift;
-    constantWeight = weights.x;
-    squareWeight = weights.y;
-    reachSquares = weights.z;
-    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
-}
-)glsl";
+const std::string kFinalVertex = VShader::FullFrameWithFlats({{"int", "planeStride", "stride"},
+                                                              {"int", "planeExtent", "extent"},
+                                                              {"int", "frameSide", "side"},
+                                                              {"int", "kernelReach", "reach"},
+                                                              {"int", "bucketShift", "shift"},
+                                                              {"float", "constantTerm", "constantWeight"},
+                                                              {"float", "squareTerm", "squareWeight"},
+                                                              {"float", "reachSquareSum", "reachSquares"}});
 
 const ShaderSourceKeeper firstAcross{"EffectBlur_sumsFirstAcross", VShader::Id::FullFrame,
                                      [] { return FirstLevelText(BlurAxis::Across); }, "RunningSumBlur"};
@@ -439,10 +419,14 @@ void RunningSumBlur::RunAxis(const FramePtr& source, const Texture& target, Blur
         .PerPixel("before0", Integer(textures.firstBefore[0]))
         .PerPixel("before1", Integer(textures.firstBefore[1]))
         .PerPixel("before2", Integer(textures.firstBefore[2]))
-        .Uniform("layout", glm::ivec4(stride(0), counts[0] * kBlock, side, kernel.size))
+        .Uniform("planeStride", stride(0))
+        .Uniform("planeExtent", counts[0] * kBlock)
+        .Uniform("frameSide", side)
+        .Uniform("kernelReach", kernel.size)
         .Uniform("bucketShift", shift)
-        .Uniform("weights", glm::vec3(static_cast<float>(fit.constant), static_cast<float>(fit.square),
-                                      static_cast<float>(reach * (reach + 1) * (2 * reach + 1) / 6)))
+        .Uniform("constantTerm", static_cast<float>(fit.constant))
+        .Uniform("squareTerm", static_cast<float>(fit.square))
+        .Uniform("reachSquareSum", static_cast<float>(reach * (reach + 1) * (2 * reach + 1) / 6))
         .DrawInto(target);
 }
 
