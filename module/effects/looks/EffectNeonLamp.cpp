@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <fmt/format.h>
 #include <glm/glm.hpp>
 
 #include "effects/looks/OverlayEffects.h"
@@ -34,27 +35,32 @@ void main() {
 )glsl",
                                            "EffectNeonLamp"};
 
-// One direction of a separable Gaussian; the weights are given from the centre outwards.
-const ShaderSourceKeeper blurProgram{"NeonLampBlurShader", VShader::Id::FullFrame, R"glsl(
+// One direction of a separable Gaussian of `weights` (from the centre outwards), every tap written
+// out with its weight a constant (printed to the float's last bit) and read on its texel centre: the
+// software renderer runs a loop's body under a mask of the pixels still in it, which makes each
+// round dearer than the tap it adds. The sum runs in the order of a loop over the taps.
+std::string BlurText(const std::vector<float>& weights) {
+    std::string taps;
+    for (std::size_t i = 1; i < weights.size(); ++i) {
+        taps += fmt::format(R"glsl(
+    sum += texture2D(tex, TexCoord0 + direction * {0}.0).rgb * {1:.9e};
+    sum += texture2D(tex, TexCoord0 - direction * {0}.0).rgb * {1:.9e};)glsl",
+                            i, weights[i]);
+    }
+    return fmt::format(R"glsl(
 varying vec2 TexCoord0;
 uniform sampler2D tex;
 uniform vec2 texelSize;
 uniform bool horizontal;
-uniform float weight[32];
-uniform int kernelSize;
 
-void main() {
-    vec3 sum = texture2D(tex, TexCoord0).rgb * weight[0];
+void main() {{
     vec2 direction = horizontal ? vec2(texelSize.x, 0.0) : vec2(0.0, texelSize.y);
-    for (int i = 1; i < kernelSize; ++i) {
-        vec2 offset = direction * float(i);
-        sum += texture2D(tex, TexCoord0 + offset).rgb * weight[i];
-        sum += texture2D(tex, TexCoord0 - offset).rgb * weight[i];
-    }
+    vec3 sum = texture2D(tex, TexCoord0).rgb * {0:.9e};{1}
     gl_FragColor = vec4(sum, 1.0);
-}
+}}
 )glsl",
-                                     "EffectNeonLamp"};
+                       weights[0], taps);
+}
 
 // The glow is strongest inside the shape; tone mapping keeps the added light below white, and the
 // alpha follows the brightness so that the glow fades out around the shape.
@@ -105,13 +111,21 @@ std::vector<float> BuildGaussianKernel(int count, double sigma) {
 struct BlurChain {
     std::vector<float> weights;
     double passesPerIntensity;
+    const char* name;
 };
 
 const std::array<BlurChain, 3> kChains{{
-    {BuildGaussianKernel(5, 1.0), 5.0},
-    {BuildGaussianKernel(10, 2.5), 10.0},
-    {BuildGaussianKernel(32, 10.0), 25.0},
+    {BuildGaussianKernel(5, 1.0), 5.0, "NeonLampBlurShader_narrow"},
+    {BuildGaussianKernel(10, 2.5), 10.0, "NeonLampBlurShader_medium"},
+    {BuildGaussianKernel(32, 10.0), 25.0, "NeonLampBlurShader_wide"},
 }};
+
+ShaderSourceKeeper BlurKeeper(const BlurChain& chain) {
+    return {chain.name, VShader::Id::FullFrame, [&chain] { return BlurText(chain.weights); }, "EffectNeonLamp"};
+}
+
+const std::array<ShaderSourceKeeper, 3> kBlurPrograms{BlurKeeper(kChains[0]), BlurKeeper(kChains[1]),
+                                                      BlurKeeper(kChains[2])};
 
 /// The float buffers of the glow, made again when the frame size changes.
 class NeonLampOGLCache final : public OglCache {
@@ -138,24 +152,20 @@ public:
 
 /// Blurs `source` by `passes` horizontal and vertical rounds and returns the texture that holds
 /// the result: the source itself for no rounds.
-TexturePtr RunBlurChain(const TexturePtr& source, const NeonLampOGLCache::Pair& pair, const std::vector<float>& weights,
+TexturePtr RunBlurChain(const TexturePtr& source, const NeonLampOGLCache::Pair& pair, const ShaderSourceKeeper& program,
                         uint64_t passes, const ShaderStorage& storage) {
     const glm::vec2 texelSize{1.0 / source->Width(), 1.0 / source->Height()};
     TexturePtr result = source;
     for (uint64_t round = 0; round < passes; ++round) {
-        Pass(storage, blurProgram)
+        Pass(storage, program)
             .PerPixel("tex", result)
             .Uniform("texelSize", texelSize)
             .Uniform("horizontal", true)
-            .Uniform("weight", weights)
-            .Uniform("kernelSize", static_cast<int>(weights.size()))
             .DrawInto(*pair.second);
-        Pass(storage, blurProgram)
+        Pass(storage, program)
             .PerPixel("tex", pair.second)
             .Uniform("texelSize", texelSize)
             .Uniform("horizontal", false)
-            .Uniform("weight", weights)
-            .Uniform("kernelSize", static_cast<int>(weights.size()))
             .DrawInto(*pair.first);
         result = pair.first;
     }
@@ -189,8 +199,7 @@ void EffectNeonLamp::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
     std::array<TexturePtr, 3> blurred;
     for (std::size_t chain = 0; chain < kChains.size(); ++chain) {
         const auto passes = static_cast<uint64_t>(intensity * kChains[chain].passesPerIntensity);
-        blurred[chain] =
-            RunBlurChain(neonCache.working, neonCache.pairs[chain], kChains[chain].weights, passes, storage);
+        blurred[chain] = RunBlurChain(neonCache.working, neonCache.pairs[chain], kBlurPrograms[chain], passes, storage);
     }
 
     Pass(storage, postprocessProgram)
