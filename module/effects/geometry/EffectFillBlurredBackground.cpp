@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "effects/geometry/BackgroundEffects.h"
 #include "framework/GaussianBlur.h"
+#include "framework/PackedLevels.h"
 #include "framework/Pass.h"
 #include "framework/Quads.h"
 
@@ -211,6 +213,223 @@ Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
     return pass;
 }
 
+// Frames of 8-bit levels take a quicker road. The software renderer spends most of a pass per
+// fragment and per texel read, so each fragment there works out four neighbouring pixels of a row
+// and hands them on packed four to a texel (PackedLevels.h), exactly as an 8-bit frame would hold
+// them: the stretch writes the background packed, the pass across reads each packed texel once
+// for all four pixels it works out, the pass down blurs four columns with every read, and a last
+// pass lays the picture over the blur. The packed rows reach kPacked * padTexels pixels beyond
+// either side of the frame, holding the edge pixels, so that no tap of the pass across needs to
+// be clamped; both packed textures have that size, so the pass down writes into the first.
+constexpr int kPacked = 4;
+
+int PadTexels(int k) {
+    return (k + kPacked - 1) / kPacked;
+}
+
+int PackedWidth(int width, int k) {
+    return (width + kPacked - 1) / kPacked + 2 * PadTexels(k);
+}
+
+const ShaderSourceKeeper packedStretch{"EffectFillBackground_PackedStretch", VShader::Id::FullFrame,
+                                       [] {
+                                           return std::string(kPackedLevelsGlsl) + R"glsl(
+uniform sampler2D tex;
+uniform vec4 rect;
+uniform vec2 frameSize;
+uniform float padPixels;
+out uvec4 result;
+
+void main() {
+    float v = rect.y + (rect.w - rect.y) * gl_FragCoord.y / frameSize.y;
+    float first = floor(gl_FragCoord.x) * 4.0 - padPixels;
+    float scale = (rect.z - rect.x) / frameSize.x;
+    float lastPixel = frameSize.x - 1.0;
+    for (int m = 0; m < 4; ++m) {
+        float x = clamp(first + float(m), 0.0, lastPixel) + 0.5;
+        result[m] = PackLevels(texture2D(tex, vec2(rect.x + scale * x, v)));
+    }
+}
+)glsl";
+                                       },
+                                       "EffectFillBlurredBackground"};
+
+/// The pass across: pixel j of a texel sums the pixels j + e for e in -k..k; pixel e of the
+/// neighbourhood lies in the texel floor(e / 4) away, at place e mod 4. Sums are in levels, and
+/// each pixel's alpha is the centre's, moved over as it stands.
+std::string PackedAcrossText(int k) {
+    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
+    // With no taps the deviation is 0 and the centre's weight is the normalisation alone.
+    const auto weight = [&](int distance) {
+        return distance == 0 ? kernel.norm
+                             : std::exp(static_cast<double>(kernel.sigma) * distance * distance) * kernel.norm;
+    };
+    const auto floorDiv = [](int a) { return a >= 0 ? a / kPacked : -((-a + kPacked - 1) / kPacked); };
+    std::string body;
+    for (int r = floorDiv(-k); r <= floorDiv(k + kPacked - 1); ++r) {
+        body += fmt::format("\n    texels = texelFetch(tex, ivec2(at.x + {}, at.y), 0);", r);
+        for (int m = 0; m < kPacked; ++m) {
+            const int e = r * kPacked + m;
+            std::string uses;
+            for (int j = 0; j < kPacked; ++j) {
+                const int distance = std::abs(e - j);
+                if (distance <= k) {
+                    uses += fmt::format("\n    sum{} += pixel * {:.9e};", j, weight(distance));
+                }
+                if (e == j) {
+                    uses += fmt::format("\n    alpha[{0}] = texels[{0}] & kAlpha;", j);
+                }
+            }
+            if (!uses.empty()) {
+                body += fmt::format(
+                    "\n    pixel = vec3(uvec3(texels[{0}], texels[{0}] >> 8, texels[{0}] >> 16) & kLevel);{1}", m,
+                    uses);
+            }
+        }
+    }
+    return fmt::format(R"glsl(
+uniform usampler2D tex;
+out uvec4 result;
+
+const uvec3 kLevel = uvec3(0xFFu);
+const uint kAlpha = 0xFF000000u;
+
+uint Levels(vec3 sum, uint alpha) {{
+    uvec3 levels = uvec3(sum + 0.5);
+    return levels.r | (levels.g << 8) | (levels.b << 16) | alpha;
+}}
+
+void main() {{
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec3 sum0 = vec3(0.0);
+    vec3 sum1 = vec3(0.0);
+    vec3 sum2 = vec3(0.0);
+    vec3 sum3 = vec3(0.0);
+    uvec4 alpha;
+    uvec4 texels;
+    vec3 pixel;{0}
+    result = uvec4(Levels(sum0, alpha[0]), Levels(sum1, alpha[1]), Levels(sum2, alpha[2]), Levels(sum3, alpha[3]));
+}}
+)glsl",
+                       body);
+}
+
+/// The pass down: every read brings the same row of four columns, weighed alike. The two reads at
+/// a distance either side are added before they are weighed, red with blue and green with alpha
+/// in 16-bit halves of one integer, where 2 x 255 cannot overflow.
+std::string PackedDownText(int k) {
+    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
+    std::string body;
+    for (int i = 1; i <= k; ++i) {
+        const double weight = std::exp(static_cast<double>(kernel.sigma) * i * i) * kernel.norm;
+        body += fmt::format(R"glsl(
+    below = texelFetch(tex, ivec2(at.x, max(at.y - {0}, 0)), 0);
+    above = texelFetch(tex, ivec2(at.x, min(at.y + {0}, lastRow)), 0);
+    redBlue = (below & kHalves) + (above & kHalves);
+    greenAlpha = ((below >> 8) & kHalves) + ((above >> 8) & kHalves);
+    red += vec4(redBlue & kHalf) * {1:.9e};
+    blue += vec4(redBlue >> 16) * {1:.9e};
+    green += vec4(greenAlpha & kHalf) * {1:.9e};)glsl",
+                            i, weight);
+    }
+    return fmt::format(R"glsl(
+uniform usampler2D tex;
+uniform int lastRow;
+out uvec4 result;
+
+const uvec4 kLevel = uvec4(0xFFu);
+const uvec4 kHalves = uvec4(0x00FF00FFu);
+const uvec4 kHalf = uvec4(0xFFFFu);
+
+void main() {{
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    uvec4 centre = texelFetch(tex, at, 0);
+    vec4 red = vec4(centre & kLevel) * {1:.9e};
+    vec4 green = vec4((centre >> 8) & kLevel) * {1:.9e};
+    vec4 blue = vec4((centre >> 16) & kLevel) * {1:.9e};
+    uvec4 below;
+    uvec4 above;
+    uvec4 redBlue;
+    uvec4 greenAlpha;{0}
+    result = uvec4(red + 0.5) | (uvec4(green + 0.5) << 8) | (uvec4(blue + 0.5) << 16) | (centre & uvec4(0xFF000000u));
+}}
+)glsl",
+                       body, kernel.norm);
+}
+
+const ShaderSources& PackedProgram(int k, BlurStep step) {
+    static const std::vector<ShaderSources> programs = [] {
+        std::vector<ShaderSources> all;
+        for (int size = 0; size <= kLargestWrittenOut; ++size) {
+            for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
+                all.push_back(
+                    {fmt::format("EffectFillBackground_Packed{}{}", each == BlurStep::Across ? "Across" : "Down", size),
+                     VShader::Id::FullFrame,
+                     [size, each] { return each == BlurStep::Across ? PackedAcrossText(size) : PackedDownText(size); },
+                     "EffectFillBlurredBackground"});
+            }
+        }
+        return all;
+    }();
+    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
+}
+
+const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame,
+                                    [] {
+                                        return std::string(kPackedLevelsGlsl) + R"glsl(
+varying vec2 TexCoord0;
+uniform usampler2D blur;
+uniform sampler2D picture;
+uniform int padPixels;
+
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    int place = at.x + padPixels;
+    vec4 blurred = UnpackLevels(texelFetch(blur, ivec2(place / 4, at.y), 0)[place % 4]);
+    vec4 above = texture2D(picture, TexCoord0);
+    float coverage = clamp(above.a, 0.0, 1.0);
+    float alpha = coverage + blurred.a * (1.0 - coverage);
+    vec3 color = blurred.rgb;
+    if (alpha > 0.0) {
+        color = (above.rgb * coverage + blurred.rgb * blurred.a * (1.0 - coverage)) / alpha;
+    }
+    gl_FragColor = vec4(color, alpha);
+}
+)glsl";
+                                    },
+                                    "EffectFillBlurredBackground"};
+
+/// Integer textures are complete, and so read, only with nearest sampling.
+const TexturePtr& Integer(const TexturePtr& texture) {
+    texture->Tweak(Texture::Params::Nearest());
+    return texture;
+}
+
+void DrawPacked(const ShaderStorage& storage, const FramePtr& rgba, const FramePtr& dst, int k,
+                const std::array<double, 4>& rect) {
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    const int width = PackedWidth(info.width, k);
+    const TexturePtr first = Texture::Create(width, info.height, GL_RGBA32UI);
+    const TexturePtr second = Texture::Create(width, info.height, GL_RGBA32UI);
+    const int padPixels = kPacked * PadTexels(k);
+    Pass(storage, packedStretch)
+        .Sampled("tex", rgba)
+        .Uniform("rect", glm::vec4(rect[0], rect[1], rect[2], rect[3]))
+        .Uniform("frameSize", glm::vec2(info.width, info.height))
+        .Uniform("padPixels", static_cast<float>(padPixels))
+        .DrawInto(*first);
+    Pass(storage, PackedProgram(k, BlurStep::Across)).PerPixel("tex", Integer(first)).DrawInto(*second);
+    Pass(storage, PackedProgram(k, BlurStep::DownAndOver))
+        .PerPixel("tex", Integer(second))
+        .Uniform("lastRow", info.height - 1)
+        .DrawInto(*first);
+    Pass(storage, packedOver)
+        .PerPixel("blur", Integer(first))
+        .PerPixel("picture", rgba)
+        .Uniform("padPixels", padPixels)
+        .DrawInto(*dst);
+}
+
 }  // namespace
 
 void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
@@ -218,6 +437,13 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
     const auto settings = CopySettings();
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
     const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    // A negative size blurs as little as 0; beyond the range the taps would only cost time.
+    const int k = std::clamp(settings.kernelSize, 0, SettingsEffectFillBlurredBackground::kMaxKernelSize);
+    if (rgba->GetPixelFormat() != PixFmt::RGBAHalf && k <= kLargestWrittenOut) {
+        const auto [a, b, c, d] = settings.backgroundRect;
+        DrawPacked(storage, rgba, dst, k, {a, b, c, d});
+        return;
+    }
 
     // The chosen rectangle stretched over the whole frame.
     const FramePtr background = rgba->AllocateIntermediate();
@@ -232,8 +458,6 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
         rgba->Draw(quad, storage);
     }
 
-    // A negative size blurs as little as 0; beyond the range the taps would only cost time.
-    const int k = std::clamp(settings.kernelSize, 0, SettingsEffectFillBlurredBackground::kMaxKernelSize);
     const FramePtr horizontal = rgba->AllocateIntermediate();
     BlurPass(storage, k, BlurStep::Across, info.width).PerPixel("tex", background).DrawInto(*horizontal);
     BlurPass(storage, k, BlurStep::DownAndOver, info.height)
