@@ -9,7 +9,6 @@
 
 #include "effects/geometry/BackgroundEffects.h"
 #include "framework/GaussianBlur.h"
-#include "framework/PackedLevels.h"
 #include "framework/Pass.h"
 #include "framework/Quads.h"
 
@@ -215,12 +214,13 @@ Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
 
 // Frames of 8-bit levels take a quicker road. The software renderer spends most of a pass per
 // fragment and per texel read, so each fragment there works out four neighbouring pixels of a row
-// and hands them on packed four to a texel (PackedLevels.h), exactly as an 8-bit frame would hold
-// them: the stretch writes the background packed, the pass across reads each packed texel once
+// and hands them on as the 8-bit levels a frame would hold, in one texel of an unsigned integer
+// texture: its first component holds the four reds, pixel j in byte j, the others the greens,
+// blues and alphas. The stretch writes the background so, the pass across reads each texel once
 // for all four pixels it works out, the pass down blurs four columns with every read, and a last
-// pass lays the picture over the blur. The packed rows reach kPacked * padTexels pixels beyond
-// either side of the frame, holding the edge pixels, so that no tap of the pass across needs to
-// be clamped; both packed textures have that size, so the pass down writes into the first.
+// pass lays the picture over the blur. The rows reach kPacked * PadTexels(k) pixels beyond either
+// side of the frame, holding the edge pixels, so that no tap of the pass across needs clamping;
+// both textures have that size, so the pass down writes into the first.
 constexpr int kPacked = 4;
 
 int PadTexels(int k) {
@@ -231,59 +231,58 @@ int PackedWidth(int width, int k) {
     return (width + kPacked - 1) / kPacked + 2 * PadTexels(k);
 }
 
-const ShaderSourceKeeper packedStretch{"EffectFillBackground_PackedStretch", VShader::Id::FullFrame,
-                                       [] {
-                                           return std::string(kPackedLevelsGlsl) + R"glsl(
+const ShaderSourceKeeper packedStretch{"EffectFillBackground_PackedStretch", VShader::Id::FullFrame, R"glsl(
 uniform sampler2D tex;
 uniform vec4 rect;
 uniform vec2 frameSize;
 uniform float padPixels;
 out uvec4 result;
 
+const float kLevelMaximum = 255.0;
+
 void main() {
     float v = rect.y + (rect.w - rect.y) * gl_FragCoord.y / frameSize.y;
     float first = floor(gl_FragCoord.x) * 4.0 - padPixels;
     float scale = (rect.z - rect.x) / frameSize.x;
     float lastPixel = frameSize.x - 1.0;
+    result = uvec4(0u);
     for (int m = 0; m < 4; ++m) {
         float x = clamp(first + float(m), 0.0, lastPixel) + 0.5;
-        result[m] = PackLevels(texture2D(tex, vec2(rect.x + scale * x, v)));
+        vec4 color = texture2D(tex, vec2(rect.x + scale * x, v));
+        result |= uvec4(clamp(color, 0.0, 1.0) * kLevelMaximum + 0.5) << uint(8 * m);
     }
 }
-)glsl";
-                                       },
+)glsl",
                                        "EffectFillBlurredBackground"};
 
+/// The weight of a tap `distance` texels from the centre, the normalisation included.
+double TapWeight(const GaussianKernel& kernel, int distance) {
+    // With no taps the deviation is 0 and the centre's weight is the normalisation alone.
+    return distance == 0 ? kernel.norm
+                         : std::exp(static_cast<double>(kernel.sigma) * distance * distance) * kernel.norm;
+}
+
 /// The pass across: pixel j of a texel sums the pixels j + e for e in -k..k; pixel e of the
-/// neighbourhood lies in the texel floor(e / 4) away, at place e mod 4. Sums are in levels, and
-/// each pixel's alpha is the centre's, moved over as it stands.
+/// neighbourhood lies in the texel floor(e / 4) away, at place e mod 4. Sums are in levels; the
+/// alphas, the centres', are those of the texel itself.
 std::string PackedAcrossText(int k) {
     const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
-    // With no taps the deviation is 0 and the centre's weight is the normalisation alone.
-    const auto weight = [&](int distance) {
-        return distance == 0 ? kernel.norm
-                             : std::exp(static_cast<double>(kernel.sigma) * distance * distance) * kernel.norm;
-    };
     const auto floorDiv = [](int a) { return a >= 0 ? a / kPacked : -((-a + kPacked - 1) / kPacked); };
     std::string body;
     for (int r = floorDiv(-k); r <= floorDiv(k + kPacked - 1); ++r) {
-        body += fmt::format("\n    texels = texelFetch(tex, ivec2(at.x + {}, at.y), 0);", r);
+        body += r == 0 ? "\n    centre = texelFetch(tex, at, 0);\n    texels = centre.rgb;"
+                       : fmt::format("\n    texels = texelFetch(tex, ivec2(at.x + {}, at.y), 0).rgb;", r);
         for (int m = 0; m < kPacked; ++m) {
             const int e = r * kPacked + m;
             std::string uses;
             for (int j = 0; j < kPacked; ++j) {
                 const int distance = std::abs(e - j);
                 if (distance <= k) {
-                    uses += fmt::format("\n    sum{} += pixel * {:.9e};", j, weight(distance));
-                }
-                if (e == j) {
-                    uses += fmt::format("\n    alpha[{0}] = texels[{0}] & kAlpha;", j);
+                    uses += fmt::format("\n    sum{} += pixel * {:.9e};", j, TapWeight(kernel, distance));
                 }
             }
             if (!uses.empty()) {
-                body += fmt::format(
-                    "\n    pixel = vec3(uvec3(texels[{0}], texels[{0}] >> 8, texels[{0}] >> 16) & kLevel);{1}", m,
-                    uses);
+                body += fmt::format("\n    pixel = vec3((texels >> {}u) & kLevel);{}", 8 * m, uses);
             }
         }
     }
@@ -292,12 +291,6 @@ uniform usampler2D tex;
 out uvec4 result;
 
 const uvec3 kLevel = uvec3(0xFFu);
-const uint kAlpha = 0xFF000000u;
-
-uint Levels(vec3 sum, uint alpha) {{
-    uvec3 levels = uvec3(sum + 0.5);
-    return levels.r | (levels.g << 8) | (levels.b << 16) | alpha;
-}}
 
 void main() {{
     ivec2 at = ivec2(gl_FragCoord.xy);
@@ -305,56 +298,59 @@ void main() {{
     vec3 sum1 = vec3(0.0);
     vec3 sum2 = vec3(0.0);
     vec3 sum3 = vec3(0.0);
-    uvec4 alpha;
-    uvec4 texels;
+    uvec4 centre;
+    uvec3 texels;
     vec3 pixel;{0}
-    result = uvec4(Levels(sum0, alpha[0]), Levels(sum1, alpha[1]), Levels(sum2, alpha[2]), Levels(sum3, alpha[3]));
+    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
+    result = uvec4(levels, centre.a);
 }}
 )glsl",
                        body);
 }
 
 /// The pass down: every read brings the same row of four columns, weighed alike. The two reads at
-/// a distance either side are added before they are weighed, red with blue and green with alpha
-/// in 16-bit halves of one integer, where 2 x 255 cannot overflow.
+/// a distance either side are added before they are weighed, pixels 0 and 2 (and 1 and 3) in the
+/// 16-bit halves of one integer, where 2 x 255 cannot overflow.
 std::string PackedDownText(int k) {
     const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
     std::string body;
     for (int i = 1; i <= k; ++i) {
-        const double weight = std::exp(static_cast<double>(kernel.sigma) * i * i) * kernel.norm;
         body += fmt::format(R"glsl(
-    below = texelFetch(tex, ivec2(at.x, max(at.y - {0}, 0)), 0);
-    above = texelFetch(tex, ivec2(at.x, min(at.y + {0}, lastRow)), 0);
-    redBlue = (below & kHalves) + (above & kHalves);
-    greenAlpha = ((below >> 8) & kHalves) + ((above >> 8) & kHalves);
-    red += vec4(redBlue & kHalf) * {1:.9e};
-    blue += vec4(redBlue >> 16) * {1:.9e};
-    green += vec4(greenAlpha & kHalf) * {1:.9e};)glsl",
-                            i, weight);
+    below = texelFetch(tex, ivec2(at.x, max(at.y - {0}, 0)), 0).rgb;
+    above = texelFetch(tex, ivec2(at.x, min(at.y + {0}, lastRow)), 0).rgb;
+    even = (below & kHalves) + (above & kHalves);
+    odd = ((below >> 8u) & kHalves) + ((above >> 8u) & kHalves);
+    sum0 += vec3(even & kHalf) * {1:.9e};
+    sum2 += vec3(even >> 16u) * {1:.9e};
+    sum1 += vec3(odd & kHalf) * {1:.9e};
+    sum3 += vec3(odd >> 16u) * {1:.9e};)glsl",
+                            i, TapWeight(kernel, i));
     }
     return fmt::format(R"glsl(
 uniform usampler2D tex;
 uniform int lastRow;
 out uvec4 result;
 
-const uvec4 kLevel = uvec4(0xFFu);
-const uvec4 kHalves = uvec4(0x00FF00FFu);
-const uvec4 kHalf = uvec4(0xFFFFu);
+const uvec3 kLevel = uvec3(0xFFu);
+const uvec3 kHalves = uvec3(0x00FF00FFu);
+const uvec3 kHalf = uvec3(0xFFFFu);
 
 void main() {{
     ivec2 at = ivec2(gl_FragCoord.xy);
     uvec4 centre = texelFetch(tex, at, 0);
-    vec4 red = vec4(centre & kLevel) * {1:.9e};
-    vec4 green = vec4((centre >> 8) & kLevel) * {1:.9e};
-    vec4 blue = vec4((centre >> 16) & kLevel) * {1:.9e};
-    uvec4 below;
-    uvec4 above;
-    uvec4 redBlue;
-    uvec4 greenAlpha;{0}
-    result = uvec4(red + 0.5) | (uvec4(green + 0.5) << 8) | (uvec4(blue + 0.5) << 16) | (centre & uvec4(0xFF000000u));
+    vec3 sum0 = vec3(centre.rgb & kLevel) * {1:.9e};
+    vec3 sum1 = vec3((centre.rgb >> 8u) & kLevel) * {1:.9e};
+    vec3 sum2 = vec3((centre.rgb >> 16u) & kLevel) * {1:.9e};
+    vec3 sum3 = vec3(centre.rgb >> 24u) * {1:.9e};
+    uvec3 below;
+    uvec3 above;
+    uvec3 even;
+    uvec3 odd;{0}
+    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
+    result = uvec4(levels, centre.a);
 }}
 )glsl",
-                       body, kernel.norm);
+                       body, TapWeight(kernel, 0));
 }
 
 const ShaderSources& PackedProgram(int k, BlurStep step) {
@@ -374,18 +370,19 @@ const ShaderSources& PackedProgram(int k, BlurStep step) {
     return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
 }
 
-const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame,
-                                    [] {
-                                        return std::string(kPackedLevelsGlsl) + R"glsl(
+const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame, R"glsl(
 varying vec2 TexCoord0;
 uniform usampler2D blur;
 uniform sampler2D picture;
 uniform int padPixels;
 
+const float kLevelMaximum = 255.0;
+
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy);
     int place = at.x + padPixels;
-    vec4 blurred = UnpackLevels(texelFetch(blur, ivec2(place / 4, at.y), 0)[place % 4]);
+    uvec4 texel = texelFetch(blur, ivec2(place / 4, at.y), 0);
+    vec4 blurred = vec4((texel >> uint(8 * (place % 4))) & uvec4(0xFFu)) / kLevelMaximum;
     vec4 above = texture2D(picture, TexCoord0);
     float coverage = clamp(above.a, 0.0, 1.0);
     float alpha = coverage + blurred.a * (1.0 - coverage);
@@ -395,8 +392,7 @@ void main() {
     }
     gl_FragColor = vec4(color, alpha);
 }
-)glsl";
-                                    },
+)glsl",
                                     "EffectFillBlurredBackground"};
 
 /// Integer textures are complete, and so read, only with nearest sampling.
