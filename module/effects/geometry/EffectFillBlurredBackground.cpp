@@ -220,7 +220,9 @@ Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
 // for all four pixels it works out, the pass down blurs four columns with every read, and a last
 // pass lays the picture over the blur. The rows reach kPacked * PadTexels(k) pixels beyond either
 // side of the frame, holding the edge pixels, so that no tap of the pass across needs clamping;
-// both textures have that size, so the pass down writes into the first.
+// both textures have that size, so the pass down writes into the first. The passes read the
+// integer texels by sampling on texel centres, which the renderer does quicker than fetching them
+// by index.
 constexpr int kPacked = 4;
 
 int PadTexels(int k) {
@@ -270,8 +272,9 @@ std::string PackedAcrossText(int k) {
     const auto floorDiv = [](int a) { return a >= 0 ? a / kPacked : -((-a + kPacked - 1) / kPacked); };
     std::string body;
     for (int r = floorDiv(-k); r <= floorDiv(k + kPacked - 1); ++r) {
-        body += r == 0 ? "\n    centre = texelFetch(tex, at, 0);\n    texels = centre.rgb;"
-                       : fmt::format("\n    texels = texelFetch(tex, ivec2(at.x + {}, at.y), 0).rgb;", r);
+        body += r == 0 ? "\n    centre = texture(tex, TexCoord0);\n    texels = centre.rgb;"
+                       : fmt::format(
+                             "\n    texels = texture(tex, vec2(TexCoord0.x + {}.0 * spacing, TexCoord0.y)).rgb;", r);
         for (int m = 0; m < kPacked; ++m) {
             const int e = r * kPacked + m;
             std::string uses;
@@ -287,13 +290,14 @@ std::string PackedAcrossText(int k) {
         }
     }
     return fmt::format(R"glsl(
+varying vec2 TexCoord0;
 uniform usampler2D tex;
+flat in float spacing;
 out uvec4 result;
 
 const uvec3 kLevel = uvec3(0xFFu);
 
 void main() {{
-    ivec2 at = ivec2(gl_FragCoord.xy);
     vec3 sum0 = vec3(0.0);
     vec3 sum1 = vec3(0.0);
     vec3 sum2 = vec3(0.0);
@@ -316,8 +320,8 @@ std::string PackedDownText(int k) {
     std::string body;
     for (int i = 1; i <= k; ++i) {
         body += fmt::format(R"glsl(
-    below = texelFetch(tex, ivec2(at.x, max(at.y - {0}, 0)), 0).rgb;
-    above = texelFetch(tex, ivec2(at.x, min(at.y + {0}, lastRow)), 0).rgb;
+    below = texture(tex, vec2(TexCoord0.x, TexCoord0.y - {0}.0 * spacing)).rgb;
+    above = texture(tex, vec2(TexCoord0.x, TexCoord0.y + {0}.0 * spacing)).rgb;
     even = (below & kHalves) + (above & kHalves);
     odd = ((below >> 8u) & kHalves) + ((above >> 8u) & kHalves);
     sum0 += vec3(even & kHalf) * {1:.9e};
@@ -327,8 +331,9 @@ std::string PackedDownText(int k) {
                             i, TapWeight(kernel, i));
     }
     return fmt::format(R"glsl(
+varying vec2 TexCoord0;
 uniform usampler2D tex;
-uniform int lastRow;
+flat in float spacing;
 out uvec4 result;
 
 const uvec3 kLevel = uvec3(0xFFu);
@@ -336,8 +341,7 @@ const uvec3 kHalves = uvec3(0x00FF00FFu);
 const uvec3 kHalf = uvec3(0xFFFFu);
 
 void main() {{
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    uvec4 centre = texelFetch(tex, at, 0);
+    uvec4 centre = texture(tex, TexCoord0);
     vec3 sum0 = vec3(centre.rgb & kLevel) * {1:.9e};
     vec3 sum1 = vec3((centre.rgb >> 8u) & kLevel) * {1:.9e};
     vec3 sum2 = vec3((centre.rgb >> 16u) & kLevel) * {1:.9e};
@@ -353,6 +357,8 @@ void main() {{
                        body, TapWeight(kernel, 0));
 }
 
+/// The two blur passes of this road for kernel size k; the pass down leaves laying the picture
+/// over the blur to the last pass. Each is built when its size is first drawn.
 const ShaderSources& PackedProgram(int k, BlurStep step) {
     static const std::vector<ShaderSources> programs = [] {
         std::vector<ShaderSources> all;
@@ -360,7 +366,7 @@ const ShaderSources& PackedProgram(int k, BlurStep step) {
             for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
                 all.push_back(
                     {fmt::format("EffectFillBackground_Packed{}{}", each == BlurStep::Across ? "Across" : "Down", size),
-                     VShader::Id::FullFrame,
+                     VShader::FullFrameWithFlat("texelSize", "spacing"),
                      [size, each] { return each == BlurStep::Across ? PackedAcrossText(size) : PackedDownText(size); },
                      "EffectFillBlurredBackground"});
             }
@@ -414,10 +420,13 @@ void DrawPacked(const ShaderStorage& storage, const FramePtr& rgba, const FrameP
         .Uniform("frameSize", glm::vec2(info.width, info.height))
         .Uniform("padPixels", static_cast<float>(padPixels))
         .DrawInto(*first);
-    Pass(storage, PackedProgram(k, BlurStep::Across)).PerPixel("tex", Integer(first)).DrawInto(*second);
+    Pass(storage, PackedProgram(k, BlurStep::Across))
+        .PerPixel("tex", Integer(first))
+        .Uniform("texelSize", 1.0F / static_cast<float>(width))
+        .DrawInto(*second);
     Pass(storage, PackedProgram(k, BlurStep::DownAndOver))
         .PerPixel("tex", Integer(second))
-        .Uniform("lastRow", info.height - 1)
+        .Uniform("texelSize", 1.0F / static_cast<float>(info.height))
         .DrawInto(*first);
     Pass(storage, packedOver)
         .PerPixel("blur", Integer(first))
