@@ -219,8 +219,9 @@ Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
 // blues and alphas. The stretch writes the background so, the pass across reads each texel once
 // for all four pixels it works out, the pass down blurs four columns with every read, and a last
 // pass lays the picture over the blur. The rows reach kPacked * PadTexels(k) pixels beyond either
-// side of the frame, holding the edge pixels, so that no tap of the pass across needs clamping;
-// both textures have that size, so the pass down writes into the first. The passes read the
+// side of the frame, holding the edge pixel repeated, so that the taps of the pass across that
+// reach past the frame read it as a clamped read would; both textures have that size, so the pass
+// down writes into the first and the road holds no more than two frames' bytes. The passes read the
 // integer texels by sampling on texel centres, which the renderer does quicker than fetching them
 // by index.
 constexpr int kPacked = 4;
