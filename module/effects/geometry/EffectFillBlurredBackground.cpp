@@ -221,7 +221,7 @@ Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
 // pass lays the picture over the blur. The rows reach kPacked * PadTexels(k) pixels beyond either
 // side of the frame, holding the edge pixel repeated, so that the taps of the pass across that
 // reach past the frame read it as a clamped read would; both textures have that size, so the pass
-// down writes into the first and the road holds no more than two frames' bytes. The passes read the
+// down writes into the first and the road holds two frames' bytes and the padding. The passes read the
 // integer texels by sampling on texel centres, which the renderer does quicker than fetching them
 // by index.
 constexpr int kPacked = 4;
