@@ -273,7 +273,12 @@ TEST(EffectFillBlurredBackground, MatchesItsStepsOnNoiseAndTheGalleryPictureAtRe
           Case{3840, 2160, false, 24, defaultRect}, Case{3840, 2160, true, 24, defaultRect},
           Case{640, 360, true, 7, {0, 0, 1, 1}}, Case{320, 180, false, 1, {0.3, 0.6, 0.7, 0.4}},
           Case{320, 180, false, 64, {0.1, 0.1, 0.9, 0.9}}, Case{640, 360, false, 100, {-0.2, 0.1, 0.9, 1.3}},
-          Case{300, 200, false, 256, {0.9, -0.5, 0.1, 1.5}}}) {
+          Case{300, 200, false, 256, {0.9, -0.5, 0.1, 1.5}},
+          // Four pixels share a fragment in places: sides that four does not divide, a thumbnail
+          // narrower than the kernel, a single row and a single column at the largest size.
+          Case{1917, 1079, true, 24, defaultRect}, Case{643, 361, false, 2, {0.7, 0.2, 0.1, 0.9}},
+          Case{6, 5, false, 24, {0, 0, 1, 1}}, Case{16384, 1, false, 24, {0, 0, 1, 1}},
+          Case{1, 16384, false, 24, {0, 0, 1, 1}}, Case{16384, 1, false, 63, {0.1, 0, 0.4, 1}}}) {
         Image input{c.width, c.height, {}};
         if (c.gallery) {
             // Opaque pixels hide the background: the picture fades out towards its edges.
@@ -297,8 +302,10 @@ TEST(EffectFillBlurredBackground, MatchesItsStepsOnNoiseAndTheGalleryPictureAtRe
         // Bands of rows at both ends and between, every column.
         std::vector<int> rows;
         for (const int start : {0, c.height / 3, c.height * 2 / 3, c.height - 6}) {
-            for (int y = start; y < start + 6; ++y) {
-                rows.push_back(y);
+            for (int y = std::max(start, 0); y < std::min(start + 6, c.height); ++y) {
+                if (rows.empty() || y > rows.back()) {
+                    rows.push_back(y);
+                }
             }
         }
         const std::string json =
@@ -312,6 +319,27 @@ TEST(EffectFillBlurredBackground, MatchesItsStepsOnNoiseAndTheGalleryPictureAtRe
         EXPECT_TRUE(CoveredColourNear(bands, FillModel(input, c.kernelSize, c.rect, rows), 1))
             << c.width << "x" << c.height << (c.gallery ? " gallery" : " noise") << ", kernel " << c.kernelSize;
     }
+}
+
+TEST(EffectFillBlurredBackground, MakesNoTexturesOnceRunningAlsoWhenTheKernelChangesEveryFrame) {
+    const auto effect = MakeEffect("EffectFillBlurredBackground");
+    const Image input = Pattern(643, 361);
+    // Kernels that four texels of padding hold and those beyond, then the largest summed in a loop.
+    const std::vector<int> kernels{24, 0, 5, 64, 100};
+    std::pair<std::size_t, std::size_t> before;
+    for (std::size_t frame = 0; frame < 3 * kernels.size(); ++frame) {
+        if (frame == kernels.size()) {
+            before = TexturesInUseAndBytesPooled();
+        }
+        effect->SetSettings(
+            Core::Property::FromJsonText(fmt::format(R"({{"kernelSize": {}}})", kernels[frame % kernels.size()])));
+        RenderFrame(*effect, input, static_cast<int64_t>(frame) * 40000);
+    }
+    // A texture made shows as one more in use with the pool unchanged, or as more bytes pooled.
+    const auto after = TexturesInUseAndBytesPooled();
+    EXPECT_FALSE(after.second > before.second || (after.first > before.first && after.second == before.second))
+        << before.first << " to " << after.first << " textures in use, " << before.second << " to " << after.second
+        << " bytes pooled";
 }
 
 /// A picture whose left (or top) half is `first` and the rest `second`, opaque.

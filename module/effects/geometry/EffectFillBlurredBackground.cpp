@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -211,6 +212,230 @@ Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
     return pass;
 }
 
+// Frames of 8-bit levels take a quicker road. The software renderer spends most of a pass per
+// fragment and per texel read, so each fragment there works out four neighbouring pixels of a row
+// and hands them on as the 8-bit levels a frame would hold, in one texel of an unsigned integer
+// texture: its first component holds the four reds, pixel j in byte j, the others the greens,
+// blues and alphas. The stretch writes the background so, the pass across reads each texel once
+// for all four pixels it works out, the pass down blurs four columns with every read, and a last
+// pass lays the picture over the blur. The rows reach kPacked * PadTexels(k) pixels beyond either
+// side of the frame, holding the edge pixel repeated, so that the taps of the pass across that
+// reach past the frame read it as a clamped read would; both textures have that size, so the pass
+// down writes into the first and the road holds two frames' bytes and the padding. The passes read the
+// integer texels by sampling on texel centres, which the renderer does quicker than fetching them
+// by index.
+constexpr int kPacked = 4;
+
+int PadTexels(int k) {
+    return (k + kPacked - 1) / kPacked;
+}
+
+int PackedWidth(int width, int k) {
+    return (width + kPacked - 1) / kPacked + 2 * PadTexels(k);
+}
+
+const ShaderSourceKeeper packedStretch{"EffectFillBackground_PackedStretch", VShader::Id::FullFrame, R"glsl(
+uniform sampler2D tex;
+uniform vec4 rect;
+uniform vec2 frameSize;
+uniform float padPixels;
+out uvec4 result;
+
+const float kLevelMaximum = 255.0;
+
+void main() {
+    float v = rect.y + (rect.w - rect.y) * gl_FragCoord.y / frameSize.y;
+    float first = floor(gl_FragCoord.x) * 4.0 - padPixels;
+    float scale = (rect.z - rect.x) / frameSize.x;
+    float lastPixel = frameSize.x - 1.0;
+    result = uvec4(0u);
+    for (int m = 0; m < 4; ++m) {
+        float x = clamp(first + float(m), 0.0, lastPixel) + 0.5;
+        vec4 color = texture2D(tex, vec2(rect.x + scale * x, v));
+        result |= uvec4(clamp(color, 0.0, 1.0) * kLevelMaximum + 0.5) << uint(8 * m);
+    }
+}
+)glsl",
+                                       "EffectFillBlurredBackground"};
+
+/// The weight of a tap `distance` texels from the centre, the normalisation included.
+double TapWeight(const GaussianKernel& kernel, int distance) {
+    // With no taps the deviation is 0 and the centre's weight is the normalisation alone.
+    return distance == 0 ? kernel.norm
+                         : std::exp(static_cast<double>(kernel.sigma) * distance * distance) * kernel.norm;
+}
+
+/// The pass across: pixel j of a texel sums the pixels j + e for e in -k..k; pixel e of the
+/// neighbourhood lies in the texel floor(e / 4) away, at place e mod 4. Sums are in levels; the
+/// alphas, the centres', are those of the texel itself.
+std::string PackedAcrossText(int k) {
+    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
+    const auto floorDiv = [](int a) { return a >= 0 ? a / kPacked : -((-a + kPacked - 1) / kPacked); };
+    std::string body;
+    for (int r = floorDiv(-k); r <= floorDiv(k + kPacked - 1); ++r) {
+        body += r == 0 ? "\n    centre = texture(tex, TexCoord0);\n    texels = centre.rgb;"
+                       : fmt::format(
+                             "\n    texels = texture(tex, vec2(TexCoord0.x + {}.0 * spacing, TexCoord0.y)).rgb;", r);
+        for (int m = 0; m < kPacked; ++m) {
+            const int e = r * kPacked + m;
+            std::string uses;
+            for (int j = 0; j < kPacked; ++j) {
+                const int distance = std::abs(e - j);
+                if (distance <= k) {
+                    uses += fmt::format("\n    sum{} += pixel * {:.9e};", j, TapWeight(kernel, distance));
+                }
+            }
+            if (!uses.empty()) {
+                body += fmt::format("\n    pixel = vec3((texels >> {}u) & kLevel);{}", 8 * m, uses);
+            }
+        }
+    }
+    return fmt::format(R"glsl(
+varying vec2 TexCoord0;
+uniform usampler2D tex;
+flat in float spacing;
+out uvec4 result;
+
+const uvec3 kLevel = uvec3(0xFFu);
+
+void main() {{
+    vec3 sum0 = vec3(0.0);
+    vec3 sum1 = vec3(0.0);
+    vec3 sum2 = vec3(0.0);
+    vec3 sum3 = vec3(0.0);
+    uvec4 centre;
+    uvec3 texels;
+    vec3 pixel;{0}
+    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
+    result = uvec4(levels, centre.a);
+}}
+)glsl",
+                       body);
+}
+
+/// The pass down: every read brings the same row of four columns, weighed alike. The two reads at
+/// a distance either side are added before they are weighed, pixels 0 and 2 (and 1 and 3) in the
+/// 16-bit halves of one integer, where 2 x 255 cannot overflow.
+std::string PackedDownText(int k) {
+    const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
+    std::string body;
+    for (int i = 1; i <= k; ++i) {
+        body += fmt::format(R"glsl(
+    below = texture(tex, vec2(TexCoord0.x, TexCoord0.y - {0}.0 * spacing)).rgb;
+    above = texture(tex, vec2(TexCoord0.x, TexCoord0.y + {0}.0 * spacing)).rgb;
+    even = (below & kHalves) + (above & kHalves);
+    odd = ((below >> 8u) & kHalves) + ((above >> 8u) & kHalves);
+    sum0 += vec3(even & kHalf) * {1:.9e};
+    sum2 += vec3(even >> 16u) * {1:.9e};
+    sum1 += vec3(odd & kHalf) * {1:.9e};
+    sum3 += vec3(odd >> 16u) * {1:.9e};)glsl",
+                            i, TapWeight(kernel, i));
+    }
+    return fmt::format(R"glsl(
+varying vec2 TexCoord0;
+uniform usampler2D tex;
+flat in float spacing;
+out uvec4 result;
+
+const uvec3 kLevel = uvec3(0xFFu);
+const uvec3 kHalves = uvec3(0x00FF00FFu);
+const uvec3 kHalf = uvec3(0xFFFFu);
+
+void main() {{
+    uvec4 centre = texture(tex, TexCoord0);
+    vec3 sum0 = vec3(centre.rgb & kLevel) * {1:.9e};
+    vec3 sum1 = vec3((centre.rgb >> 8u) & kLevel) * {1:.9e};
+    vec3 sum2 = vec3((centre.rgb >> 16u) & kLevel) * {1:.9e};
+    vec3 sum3 = vec3(centre.rgb >> 24u) * {1:.9e};
+    uvec3 below;
+    uvec3 above;
+    uvec3 even;
+    uvec3 odd;{0}
+    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
+    result = uvec4(levels, centre.a);
+}}
+)glsl",
+                       body, TapWeight(kernel, 0));
+}
+
+/// The two blur passes of this road for kernel size k; the pass down leaves laying the picture
+/// over the blur to the last pass. Each is built when its size is first drawn.
+const ShaderSources& PackedProgram(int k, BlurStep step) {
+    static const std::vector<ShaderSources> programs = [] {
+        std::vector<ShaderSources> all;
+        for (int size = 0; size <= kLargestWrittenOut; ++size) {
+            for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
+                all.push_back(
+                    {fmt::format("EffectFillBackground_Packed{}{}", each == BlurStep::Across ? "Across" : "Down", size),
+                     VShader::FullFrameWithFlat("texelSize", "spacing"),
+                     [size, each] { return each == BlurStep::Across ? PackedAcrossText(size) : PackedDownText(size); },
+                     "EffectFillBlurredBackground"});
+            }
+        }
+        return all;
+    }();
+    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
+}
+
+const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame, R"glsl(
+varying vec2 TexCoord0;
+uniform usampler2D blur;
+uniform sampler2D picture;
+uniform int padPixels;
+
+const float kLevelMaximum = 255.0;
+
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    int place = at.x + padPixels;
+    uvec4 texel = texelFetch(blur, ivec2(place / 4, at.y), 0);
+    vec4 blurred = vec4((texel >> uint(8 * (place % 4))) & uvec4(0xFFu)) / kLevelMaximum;
+    vec4 above = texture2D(picture, TexCoord0);
+    float coverage = clamp(above.a, 0.0, 1.0);
+    float alpha = coverage + blurred.a * (1.0 - coverage);
+    vec3 color = blurred.rgb;
+    if (alpha > 0.0) {
+        color = (above.rgb * coverage + blurred.rgb * blurred.a * (1.0 - coverage)) / alpha;
+    }
+    gl_FragColor = vec4(color, alpha);
+}
+)glsl",
+                                    "EffectFillBlurredBackground"};
+
+/// Integer textures are complete, and so read, only with nearest sampling.
+const TexturePtr& Integer(const TexturePtr& texture) {
+    texture->Tweak(Texture::Params::Nearest());
+    return texture;
+}
+
+void DrawPacked(const ShaderStorage& storage, const FramePtr& rgba, const FramePtr& dst, int k,
+                const std::array<double, 4>& rect) {
+    const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    const int width = PackedWidth(info.width, k);
+    const TexturePtr first = Texture::Create(width, info.height, GL_RGBA32UI);
+    const TexturePtr second = Texture::Create(width, info.height, GL_RGBA32UI);
+    const int padPixels = kPacked * PadTexels(k);
+    Pass(storage, packedStretch)
+        .Sampled("tex", rgba)
+        .Uniform("rect", glm::vec4(rect[0], rect[1], rect[2], rect[3]))
+        .Uniform("frameSize", glm::vec2(info.width, info.height))
+        .Uniform("padPixels", static_cast<float>(padPixels))
+        .DrawInto(*first);
+    Pass(storage, PackedProgram(k, BlurStep::Across))
+        .PerPixel("tex", Integer(first))
+        .Uniform("texelSize", 1.0F / static_cast<float>(width))
+        .DrawInto(*second);
+    Pass(storage, PackedProgram(k, BlurStep::DownAndOver))
+        .PerPixel("tex", Integer(second))
+        .Uniform("texelSize", 1.0F / static_cast<float>(info.height))
+        .DrawInto(*first);
+    Pass(storage, packedOver)
+        .PerPixel("blur", Integer(first))
+        .PerPixel("picture", rgba)
+        .Uniform("padPixels", padPixels)
+        .DrawInto(*dst);
+}
+
 }  // namespace
 
 void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*/, double /*progress*/,
@@ -218,6 +443,13 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
     const auto settings = CopySettings();
     const FramePtr rgba = src->FrameData()->ConvertToRGBA(storage);
     const Conf::FrameInfo& info = rgba->GetFrameInfo();
+    // A negative size blurs as little as 0; beyond the range the taps would only cost time.
+    const int k = std::clamp(settings.kernelSize, 0, SettingsEffectFillBlurredBackground::kMaxKernelSize);
+    if (rgba->GetPixelFormat() != PixFmt::RGBAHalf && k <= kLargestWrittenOut) {
+        const auto [a, b, c, d] = settings.backgroundRect;
+        DrawPacked(storage, rgba, dst, k, {a, b, c, d});
+        return;
+    }
 
     // The chosen rectangle stretched over the whole frame.
     const FramePtr background = rgba->AllocateIntermediate();
@@ -232,8 +464,6 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
         rgba->Draw(quad, storage);
     }
 
-    // A negative size blurs as little as 0; beyond the range the taps would only cost time.
-    const int k = std::clamp(settings.kernelSize, 0, SettingsEffectFillBlurredBackground::kMaxKernelSize);
     const FramePtr horizontal = rgba->AllocateIntermediate();
     BlurPass(storage, k, BlurStep::Across, info.width).PerPixel("tex", background).DrawInto(*horizontal);
     BlurPass(storage, k, BlurStep::DownAndOver, info.height)
