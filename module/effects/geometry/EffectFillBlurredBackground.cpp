@@ -39,12 +39,9 @@ char Axis(BlurStep step) {
     return step == BlurStep::Across ? 'x' : 'y';
 }
 
-/// What a pass writes once `blurred` holds its blurred colour and the centre's alpha.
-const char* Finish(BlurStep step) {
-    if (step == BlurStep::Across) {
-        return "gl_FragColor = blurred;";
-    }
-    return R"glsl(blurred.rgb = levels > 0.0 ? floor(blurred.rgb * levels + 0.5) / levels : blurred.rgb;
+/// GLSL that lays the picture (`picture` at TexCoord0) over the blur (`blurred`) by its alpha, as
+/// the toolkit's overlay does at scale 1, and writes the result.
+constexpr const char* kOverText = R"glsl(
     vec4 above = texture2D(picture, TexCoord0);
     float coverage = clamp(above.a, 0.0, 1.0);
     float alpha = coverage + blurred.a * (1.0 - coverage);
@@ -53,6 +50,33 @@ const char* Finish(BlurStep step) {
         color = (above.rgb * coverage + blurred.rgb * blurred.a * (1.0 - coverage)) / alpha;
     }
     gl_FragColor = vec4(color, alpha);)glsl";
+
+/// What a pass writes once `blurred` holds its blurred colour and the centre's alpha.
+std::string Finish(BlurStep step) {
+    if (step == BlurStep::Across) {
+        return "gl_FragColor = blurred;";
+    }
+    return std::string("blurred.rgb = levels > 0.0 ? floor(blurred.rgb * levels + 0.5) / levels : blurred.rgb;") +
+           kOverText;
+}
+
+/// The programs of one road for kernel sizes 0 to kLargestWrittenOut, a pass across and a pass
+/// down for each, named by the pass and the size; each is built when its size is first drawn.
+std::vector<ShaderSources> ProgramsBySize(const std::string& acrossName, const std::string& downName,
+                                          std::string (*text)(int, BlurStep)) {
+    std::vector<ShaderSources> all;
+    for (int size = 0; size <= kLargestWrittenOut; ++size) {
+        for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
+            all.push_back({fmt::format("{}{}", each == BlurStep::Across ? acrossName : downName, size),
+                           VShader::FullFrameWithFlat("texelSize", "spacing"),
+                           [size, each, text] { return text(size, each); }, "EffectFillBlurredBackground"});
+        }
+    }
+    return all;
+}
+
+const ShaderSources& BySize(const std::vector<ShaderSources>& programs, int k, BlurStep step) {
+    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
 }
 
 /// The taps `distance` texels either side of the centre, weighed by `weight`, added to `sum`.
@@ -92,22 +116,11 @@ void main() {{
                        norm, taps, Finish(step));
 }
 
-/// The programs with every tap written out, for kernel sizes 0 to kLargestWrittenOut; each is
-/// built when its size is first drawn.
+/// The programs with every tap written out.
 const ShaderSources& WrittenOutProgram(int k, BlurStep step) {
-    static const std::vector<ShaderSources> programs = [] {
-        std::vector<ShaderSources> all;
-        for (int size = 0; size <= kLargestWrittenOut; ++size) {
-            for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
-                all.push_back(
-                    {fmt::format("EffectFillBackground_{}{}", each == BlurStep::Across ? "Blur" : "BlurOver", size),
-                     VShader::FullFrameWithFlat("texelSize", "spacing"),
-                     [size, each] { return WrittenOutText(size, each); }, "EffectFillBlurredBackground"});
-            }
-        }
-        return all;
-    }();
-    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
+    static const std::vector<ShaderSources> programs =
+        ProgramsBySize("EffectFillBackground_Blur", "EffectFillBackground_BlurOver", WrittenOutText);
+    return BySize(programs, k, step);
 }
 
 // The kernel reaches the fragments as flat values: the software renderer reads a flat value once a
@@ -258,6 +271,21 @@ void main() {
 )glsl",
                                        "EffectFillBlurredBackground"};
 
+/// What the two blur passes of this road declare, and how they hand on their four pixels' sums in
+/// levels with the centres' alphas.
+constexpr const char* kPackedHeader = R"glsl(
+varying vec2 TexCoord0;
+uniform usampler2D tex;
+flat in float spacing;
+out uvec4 result;
+
+const uvec3 kLevel = uvec3(0xFFu);
+)glsl";
+constexpr const char* kPackedResult = R"glsl(
+    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
+    result = uvec4(levels, centre.a);
+)glsl";
+
 /// The weight of a tap `distance` texels from the centre, the normalisation included.
 double TapWeight(const GaussianKernel& kernel, int distance) {
     // With no taps the deviation is 0 and the centre's weight is the normalisation alone.
@@ -291,13 +319,7 @@ std::string PackedAcrossText(int k) {
         }
     }
     return fmt::format(R"glsl(
-varying vec2 TexCoord0;
-uniform usampler2D tex;
-flat in float spacing;
-out uvec4 result;
-
-const uvec3 kLevel = uvec3(0xFFu);
-
+{header}
 void main() {{
     vec3 sum0 = vec3(0.0);
     vec3 sum1 = vec3(0.0);
@@ -306,11 +328,9 @@ void main() {{
     uvec4 centre;
     uvec3 texels;
     vec3 pixel;{0}
-    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
-    result = uvec4(levels, centre.a);
-}}
+{result}}}
 )glsl",
-                       body);
+                       body, fmt::arg("header", kPackedHeader), fmt::arg("result", kPackedResult));
 }
 
 /// The pass down: every read brings the same row of four columns, weighed alike. The two reads at
@@ -332,13 +352,7 @@ std::string PackedDownText(int k) {
                             i, TapWeight(kernel, i));
     }
     return fmt::format(R"glsl(
-varying vec2 TexCoord0;
-uniform usampler2D tex;
-flat in float spacing;
-out uvec4 result;
-
-const uvec3 kLevel = uvec3(0xFFu);
-const uvec3 kHalves = uvec3(0x00FF00FFu);
+{header}const uvec3 kHalves = uvec3(0x00FF00FFu);
 const uvec3 kHalf = uvec3(0xFFFFu);
 
 void main() {{
@@ -351,33 +365,27 @@ void main() {{
     uvec3 above;
     uvec3 even;
     uvec3 odd;{0}
-    uvec3 levels = uvec3(sum0 + 0.5) | (uvec3(sum1 + 0.5) << 8u) | (uvec3(sum2 + 0.5) << 16u) | (uvec3(sum3 + 0.5) << 24u);
-    result = uvec4(levels, centre.a);
-}}
+{result}}}
 )glsl",
-                       body, TapWeight(kernel, 0));
+                       body, TapWeight(kernel, 0), fmt::arg("header", kPackedHeader),
+                       fmt::arg("result", kPackedResult));
+}
+
+std::string PackedText(int k, BlurStep step) {
+    return step == BlurStep::Across ? PackedAcrossText(k) : PackedDownText(k);
 }
 
 /// The two blur passes of this road for kernel size k; the pass down leaves laying the picture
-/// over the blur to the last pass. Each is built when its size is first drawn.
+/// over the blur to the last pass.
 const ShaderSources& PackedProgram(int k, BlurStep step) {
-    static const std::vector<ShaderSources> programs = [] {
-        std::vector<ShaderSources> all;
-        for (int size = 0; size <= kLargestWrittenOut; ++size) {
-            for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
-                all.push_back(
-                    {fmt::format("EffectFillBackground_Packed{}{}", each == BlurStep::Across ? "Across" : "Down", size),
-                     VShader::FullFrameWithFlat("texelSize", "spacing"),
-                     [size, each] { return each == BlurStep::Across ? PackedAcrossText(size) : PackedDownText(size); },
-                     "EffectFillBlurredBackground"});
-            }
-        }
-        return all;
-    }();
-    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
+    static const std::vector<ShaderSources> programs =
+        ProgramsBySize("EffectFillBackground_PackedAcross", "EffectFillBackground_PackedDown", PackedText);
+    return BySize(programs, k, step);
 }
 
-const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame, R"glsl(
+const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame,
+                                    [] {
+                                        return std::string(R"glsl(
 varying vec2 TexCoord0;
 uniform usampler2D blur;
 uniform sampler2D picture;
@@ -389,17 +397,9 @@ void main() {
     ivec2 at = ivec2(gl_FragCoord.xy);
     int place = at.x + padPixels;
     uvec4 texel = texelFetch(blur, ivec2(place / 4, at.y), 0);
-    vec4 blurred = vec4((texel >> uint(8 * (place % 4))) & uvec4(0xFFu)) / kLevelMaximum;
-    vec4 above = texture2D(picture, TexCoord0);
-    float coverage = clamp(above.a, 0.0, 1.0);
-    float alpha = coverage + blurred.a * (1.0 - coverage);
-    vec3 color = blurred.rgb;
-    if (alpha > 0.0) {
-        color = (above.rgb * coverage + blurred.rgb * blurred.a * (1.0 - coverage)) / alpha;
-    }
-    gl_FragColor = vec4(color, alpha);
-}
-)glsl",
+    vec4 blurred = vec4((texel >> uint(8 * (place % 4))) & uvec4(0xFFu)) / kLevelMaximum;)glsl") +
+                                               kOverText + "\n}\n";
+                                    },
                                     "EffectFillBlurredBackground"};
 
 /// Integer textures are complete, and so read, only with nearest sampling.
