@@ -1,5 +1,6 @@
 // The blurred background and the vertical-video fix against pictures worked out on the CPU.
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -9,6 +10,8 @@
 
 #include "GeometryTestSupport.h"
 #include "Picture.h"
+#include "ogl/OglManager.h"
+#include "ogl/ShaderStorage.h"
 #include "settings/geometry/BackgroundSettings.h"
 
 namespace Kelpin::Test {
@@ -340,6 +343,31 @@ TEST(EffectFillBlurredBackground, MakesNoTexturesOnceRunningAlsoWhenTheKernelCha
     EXPECT_FALSE(after.second > before.second || (after.first > before.first && after.second == before.second))
         << before.first << " to " << after.first << " textures in use, " << before.second << " to " << after.second
         << " bytes pooled";
+}
+
+// Each kernel size has programs of its own, megabytes each: a kernel animated over the whole range
+// keeps only those of the sizes drawn last.
+TEST(EffectFillBlurredBackground, HoldsTheProgramsOfOnlyAFewSizesWhileTheKernelSweepsItsRange) {
+    const auto programs = [] {
+        std::size_t count = 0;
+        Ogl::OglManager::GetInstance().Invoke(
+            [&count](const Ogl::ShaderStorage& storage) { count = storage.ProgramCount(); });
+        return count;
+    };
+    const auto effect = MakeEffect("EffectFillBlurredBackground");
+    const Image input = Pattern(48, 27);
+    RenderFrame(*effect, input, 0);
+    const std::size_t start = programs();
+    // Small kernels, whose programs build quickest, twice as many as the storage keeps idle, then one
+    // summed in a loop, which draws with three programs that are the module's own, kept.
+    std::vector<int> kernels(2 * Ogl::ShaderStorage::kIdlePrograms);
+    std::iota(kernels.begin(), kernels.end(), 0);
+    kernels.push_back(100);
+    for (const int k : kernels) {
+        effect->SetSettings(Core::Property::FromJsonText(fmt::format(R"({{"kernelSize": {}}})", k)));
+        RenderFrame(*effect, input, int64_t{40000} * (k + 1));
+        ASSERT_LE(programs(), start + Ogl::ShaderStorage::kIdlePrograms + 3) << "kernel size " << k;
+    }
 }
 
 /// A picture whose left (or top) half is `first` and the rest `second`, opaque.

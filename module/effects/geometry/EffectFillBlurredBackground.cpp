@@ -60,23 +60,14 @@ std::string Finish(BlurStep step) {
            kOverText;
 }
 
-/// The programs of one road for kernel sizes 0 to kLargestWrittenOut, a pass across and a pass
-/// down for each, named by the pass and the size; each is built when its size is first drawn.
-std::vector<ShaderSources> ProgramsBySize(const std::string& acrossName, const std::string& downName,
-                                          std::string (*text)(int, BlurStep)) {
-    std::vector<ShaderSources> all;
-    for (int size = 0; size <= kLargestWrittenOut; ++size) {
-        for (const BlurStep each : {BlurStep::Across, BlurStep::DownAndOver}) {
-            all.push_back({fmt::format("{}{}", each == BlurStep::Across ? acrossName : downName, size),
-                           VShader::FullFrameWithFlat("texelSize", "spacing"),
-                           [size, each, text] { return text(size, each); }, "EffectFillBlurredBackground"});
-        }
-    }
-    return all;
-}
-
-const ShaderSources& BySize(const std::vector<ShaderSources>& programs, int k, BlurStep step) {
-    return programs[static_cast<std::size_t>(2 * k + (step == BlurStep::Across ? 0 : 1))];
+/// The program of one road's pass for kernel size k, made from its text: the storage finds it again
+/// for the same text and lets it go a while after the last frame that drew with it, so that a kernel
+/// animated over the range holds only the programs of the sizes drawn last (each costs megabytes).
+ShaderSources SizedProgram(const char* acrossName, const char* downName, std::string (*text)(int, BlurStep), int k,
+                           BlurStep step) {
+    return ShaderSources::FromText(fmt::format("{}{}", step == BlurStep::Across ? acrossName : downName, k),
+                                   VShader::FullFrameWithFlat("texelSize", "spacing"), text(k, step),
+                                   "EffectFillBlurredBackground");
 }
 
 /// The taps `distance` texels either side of the centre, weighed by `weight`, added to `sum`.
@@ -114,13 +105,6 @@ void main() {{
 }}
 )glsl",
                        norm, taps, Finish(step));
-}
-
-/// The programs with every tap written out.
-const ShaderSources& WrittenOutProgram(int k, BlurStep step) {
-    static const std::vector<ShaderSources> programs =
-        ProgramsBySize("EffectFillBackground_Blur", "EffectFillBackground_BlurOver", WrittenOutText);
-    return BySize(programs, k, step);
 }
 
 // The kernel reaches the fragments as flat values: the software renderer reads a flat value once a
@@ -208,20 +192,24 @@ const ShaderSourceKeeper loopAcross{"EffectFillBackground_Blur", LoopVertex(),
 const ShaderSourceKeeper loopDownOver{"EffectFillBackground_BlurOver", LoopVertex(),
                                       [] { return LoopText(BlurStep::DownAndOver); }, "EffectFillBlurredBackground"};
 
-/// A pass of the blur for kernel size k; the caller binds `tex` (and `picture` for the second).
-Pass BlurPass(const ShaderStorage& storage, int k, BlurStep step, int side) {
-    const float texelSize = 1.0F / static_cast<float>(side);
+/// The program of a pass of the blur for kernel size k: every tap written out up to
+/// kLargestWrittenOut, blocks of taps in a loop beyond.
+ShaderSources BlurProgram(int k, BlurStep step) {
     if (k <= kLargestWrittenOut) {
-        Pass pass(storage, WrittenOutProgram(k, step));
-        pass.Uniform("texelSize", texelSize);
-        return pass;
+        return SizedProgram("EffectFillBackground_Blur", "EffectFillBackground_BlurOver", WrittenOutText, k, step);
     }
+    return (step == BlurStep::Across ? loopAcross : loopDownOver).Sources();
+}
+
+/// A pass of `program`, the blur for kernel size k along a side of `side` texels; the caller binds
+/// `tex` (and `picture` for the second) and keeps `program` while the pass lives.
+Pass BlurPass(const ShaderStorage& storage, const ShaderSources& program, int k, int side) {
     const GaussianKernel kernel = MakeGaussianKernel(k, static_cast<float>(k));
-    Pass pass(storage, step == BlurStep::Across ? loopAcross : loopDownOver);
+    Pass pass(storage, program);
     pass.Uniform("size", kernel.size)
         .Uniform("sigma", kernel.sigma)
         .Uniform("norm", kernel.norm)
-        .Uniform("texelSize", texelSize);
+        .Uniform("texelSize", 1.0F / static_cast<float>(side));
     return pass;
 }
 
@@ -377,10 +365,8 @@ std::string PackedText(int k, BlurStep step) {
 
 /// The two blur passes of this road for kernel size k; the pass down leaves laying the picture
 /// over the blur to the last pass.
-const ShaderSources& PackedProgram(int k, BlurStep step) {
-    static const std::vector<ShaderSources> programs =
-        ProgramsBySize("EffectFillBackground_PackedAcross", "EffectFillBackground_PackedDown", PackedText);
-    return BySize(programs, k, step);
+ShaderSources PackedProgram(int k, BlurStep step) {
+    return SizedProgram("EffectFillBackground_PackedAcross", "EffectFillBackground_PackedDown", PackedText, k, step);
 }
 
 const ShaderSourceKeeper packedOver{"EffectFillBackground_PackedOver", VShader::Id::FullFrame,
@@ -421,11 +407,13 @@ void DrawPacked(const ShaderStorage& storage, const FramePtr& rgba, const FrameP
         .Uniform("frameSize", glm::vec2(info.width, info.height))
         .Uniform("padPixels", static_cast<float>(padPixels))
         .DrawInto(*first);
-    Pass(storage, PackedProgram(k, BlurStep::Across))
+    const ShaderSources across = PackedProgram(k, BlurStep::Across);
+    const ShaderSources down = PackedProgram(k, BlurStep::DownAndOver);
+    Pass(storage, across)
         .PerPixel("tex", Integer(first))
         .Uniform("texelSize", 1.0F / static_cast<float>(width))
         .DrawInto(*second);
-    Pass(storage, PackedProgram(k, BlurStep::DownAndOver))
+    Pass(storage, down)
         .PerPixel("tex", Integer(second))
         .Uniform("texelSize", 1.0F / static_cast<float>(info.height))
         .DrawInto(*first);
@@ -465,8 +453,10 @@ void EffectFillBlurredBackground::Processing(FramePtr& dst, DataVideoPtr& src, d
     }
 
     const FramePtr horizontal = rgba->AllocateIntermediate();
-    BlurPass(storage, k, BlurStep::Across, info.width).PerPixel("tex", background).DrawInto(*horizontal);
-    BlurPass(storage, k, BlurStep::DownAndOver, info.height)
+    const ShaderSources across = BlurProgram(k, BlurStep::Across);
+    const ShaderSources down = BlurProgram(k, BlurStep::DownAndOver);
+    BlurPass(storage, across, k, info.width).PerPixel("tex", background).DrawInto(*horizontal);
+    BlurPass(storage, down, k, info.height)
         .PerPixel("tex", horizontal)
         .PerPixel("picture", rgba)
         .Uniform("levels", rgba->GetPixelFormat() == PixFmt::RGBAHalf ? 0.0F : 255.0F)
