@@ -7,7 +7,7 @@
 namespace Kelpin::Ogl {
 
 /// GLSL: `uint PackLevels(vec4 color)`, the pixel an 8-bit RGBA frame would hold for `color`, red
-/// in the lowest byte; `vec4 UnpackLevels(uint packed)`, the colour that frame's pixel reads as.
+/// in the lowest byte; `vec4 UnpackLevels(uint pixel)`, the colour that frame's pixel reads as.
 inline constexpr const char* kPackedLevelsGlsl = R"glsl(
 const float kPackedLevelMaximum = 255.0;
 
@@ -16,8 +16,8 @@ uint PackLevels(vec4 color) {
     return levels.r | (levels.g << 8) | (levels.b << 16) | (levels.a << 24);
 }
 
-vec4 UnpackLevels(uint packed) {
-    uvec4 levels = uvec4(packed, packed >> 8, packed >> 16, packed >> 24) & uvec4(0xFFu);
+vec4 UnpackLevels(uint pixel) {
+    uvec4 levels = uvec4(pixel, pixel >> 8, pixel >> 16, pixel >> 24) & uvec4(0xFFu);
     return vec4(levels) / kPackedLevelMaximum;
 }
 )glsl";
