@@ -37,8 +37,10 @@ constexpr int kSamples = kChannels * kTargets;
 constexpr int kSampleShift = 5;
 static_assert(1 << kSampleShift == kSamples && kTargets <= Surface::kMostTargets);
 // The first window's loop reads 2 reach + 1 samples a fragment: beyond this reach the running
-// sums, whose cost does not grow with it, are the cheaper.
-constexpr int kMostSlidingReach = 200;
+// sums, whose cost does not grow with it, are the cheaper (at 3840x2160 they cost the same at about
+// 350 taps a side). Below the least the taps themselves are.
+constexpr int kLeastSlidingReach = 6;
+constexpr int kMostSlidingReach = 320;
 
 int Groups(int side) {
     const int plane = (side + 1) / 2;
@@ -235,7 +237,8 @@ const glm::vec4 kWhole(1.0F, 1.0F, 0.0F, 0.0F);
 
 bool UsesSlidingWindows(const GaussianKernel& kernel, const Frame& frame) {
     const GLenum format = frame.GetFirstTexture().InternalFormat();
-    return kernel.size >= 1 && kernel.size <= kMostSlidingReach && (format == GL_RGBA8 || format == GL_RGB8);
+    return kernel.size >= kLeastSlidingReach && kernel.size <= kMostSlidingReach &&
+           (format == GL_RGBA8 || format == GL_RGB8);
 }
 
 void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const GaussianKernel& kernel,

@@ -1,6 +1,6 @@
 #pragma once
 // The blur of a kernel that is nearly flat out to sharp ends, such as the Gaussian blur's fast rule
-// (a Gaussian cut at half a deviation), for kernels of up to a few hundred taps a side on frames of
+// (a Gaussian cut at half a deviation), for kernels of a few to a few hundred taps a side on frames of
 // 8-bit channels: each fragment works out several consecutive samples of one parity plane by
 // sliding the window's sums along it, so that after the first each costs two reads. OpenGL thread.
 
@@ -12,8 +12,8 @@
 
 namespace Kelpin::Ogl {
 
-/// Whether a kernel is summed this way on `frame`: one of at least a tap a side and at most
-/// kMostSlidingReach, on a frame of 8-bit channels.
+/// Whether a kernel is summed this way on `frame`: one of 6 to 320 taps a side, on a frame of 8-bit
+/// channels.
 bool UsesSlidingWindows(const GaussianKernel& kernel, const Frame& frame);
 
 /// The textures between the passes, kept for the next frame of the same size.
