@@ -598,8 +598,8 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
 
     // The fast rule's kernel is nearly flat out to its sharp ends, which no smooth reduction keeps:
-    // it is summed from running sums, or tap by tap, as are kernels too narrow to gain from the
-    // pyramid.
+    // it is summed by sliding windows, from running sums or tap by tap, whichever costs least at
+    // its reach. Kernels too narrow to gain from the pyramid are summed tap by tap too.
     const CoarseGaussian coarse = settings.fastImpl
                                       ? CoarseGaussian{0, 0, 0, 1, 1}
                                       : MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius));
