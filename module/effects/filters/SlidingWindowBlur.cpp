@@ -36,11 +36,15 @@ constexpr int kTargets = 8;
 constexpr int kSamples = kChannels * kTargets;
 constexpr int kSampleShift = 5;
 static_assert(1 << kSampleShift == kSamples && kTargets <= Surface::kMostTargets);
-// The first window's loop reads 2 reach + 1 samples a fragment: beyond this reach the running
-// sums, whose cost does not grow with it, are the cheaper (at 3840x2160 they cost the same at about
-// 350 taps a side). Below the least the taps themselves are.
+// Below the least reach the taps themselves cost less. The first window is summed from its samples
+// up to kLeastBlockReach, and from there on from the sums of the blocks of kSamples samples that it
+// covers (three float textures an axis) and the samples of the two blocks it covers in part; its
+// cost then grows by three reads a fragment for every 16 taps a side. Beyond the most, which only
+// strips far longer than 3840 reach, the running sums' cost, which does not grow, is the lower.
 constexpr int kLeastSlidingReach = 6;
-constexpr int kMostSlidingReach = 320;
+constexpr int kLeastBlockReach = 40;
+constexpr int kMostSlidingReach = 2000;
+constexpr std::size_t kBlockSums = 3;
 
 int Groups(int side) {
     const int plane = (side + 1) / 2;
@@ -134,7 +138,113 @@ vec3 LevelAt(int sample) {{
                        kChannels);
 }
 
-std::string SlidingText(char axis, const std::string& reader) {
+// The window's sums at the fragment's first sample, from the samples themselves.
+const char* const kDirectStart = R"glsl(
+void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, out vec3 squares) {
+    count = vec3(0.0);
+    moment = vec3(0.0);
+    squares = vec3(0.0);
+    for (int i = -reach; i <= reach; ++i) {
+        vec3 level = LevelAt(first + i);
+        float offset = float(i);
+        count += level;
+        moment += level * offset;
+        squares += level * (offset * offset);
+    }
+}
+)glsl";
+
+// The same from the sums of the blocks of kSamples samples that the window covers whole (block t
+// of the plane in texel t of the fragment's own plane in the block textures; beyond the plane's ends
+// every sample is the edge pixel), and the samples of the two blocks that it covers in part.
+std::string BlockStart(char axis) {
+    return fmt::format(R"glsl(
+uniform sampler2D blockCounts;
+uniform sampler2D blockMoments;
+uniform sampler2D blockSquares;
+
+void AddSample(int sample, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
+    vec3 level = LevelAt(sample);
+    float offset = float(sample - first);
+    count += level;
+    moment += level * offset;
+    squares += level * (offset * offset);
+}}
+
+void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, out vec3 squares) {{
+    count = vec3(0.0);
+    moment = vec3(0.0);
+    squares = vec3(0.0);
+    int group = first / {1};
+    int lowBlock = group - reach / {1};
+    int highBlock = group + (reach + 1) / {1};
+    for (int sample = first - reach; sample < lowBlock * {1}; ++sample) {{
+        AddSample(sample, first, count, moment, squares);
+    }}
+    for (int sample = highBlock * {1}; sample <= first + reach; ++sample) {{
+        AddSample(sample, first, count, moment, squares);
+    }}
+    vec3 edgeLow = LevelAt(-1);
+    vec3 edgeHigh = LevelAt(groups * {1});
+    ivec2 at = texel;
+    for (int block = lowBlock; block < highBlock; ++block) {{
+        vec3 blockCount;
+        vec3 blockMoment;
+        vec3 blockSquare;
+        if (block < 0 || block >= groups) {{
+            vec3 edge = block < 0 ? edgeLow : edgeHigh;
+            blockCount = edge * {2};
+            blockMoment = edge * {3};
+            blockSquare = edge * {4};
+        }} else {{
+            at.{0} = parity * groups + block;
+            blockCount = texelFetch(blockCounts, at, 0).rgb;
+            blockMoment = texelFetch(blockMoments, at, 0).rgb;
+            blockSquare = texelFetch(blockSquares, at, 0).rgb;
+        }}
+        float offset = float(block * {1} - first);
+        count += blockCount;
+        moment += blockMoment + offset * blockCount;
+        squares += blockSquare + 2.0 * offset * blockMoment + offset * offset * blockCount;
+    }}
+}}
+)glsl",
+                       axis, kSamples, fmt::format("{:.1f}", static_cast<double>(kSamples)),
+                       fmt::format("{:.1f}", kSamples * (kSamples - 1) / 2.0),
+                       fmt::format("{:.1f}", (kSamples - 1) * kSamples * (2 * kSamples - 1) / 6.0));
+}
+
+// The sums of each block of kSamples samples about its first, into three float targets.
+std::string BlockText(char axis, const std::string& reader) {
+    return fmt::format(R"glsl(
+{1}
+out vec4 sums[3];
+const float kPackedLevelMaximum = 255.0;
+{2}
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int parity = texel.{0} >= groups ? 1 : 0;
+    int first = (texel.{0} - parity * groups) * {3};
+    Locate(texel, parity);
+    vec3 count = vec3(0.0);
+    vec3 moment = vec3(0.0);
+    vec3 squares = vec3(0.0);
+    for (int i = 0; i < {3}; ++i) {{
+        vec3 level = LevelAt(first + i);
+        float offset = float(i);
+        count += level;
+        moment += level * offset;
+        squares += level * (offset * offset);
+    }}
+    sums[0] = vec4(count, 0.0);
+    sums[1] = vec4(moment, 0.0);
+    sums[2] = vec4(squares, 0.0);
+}}
+)glsl",
+                       axis, kFlats, reader, kSamples);
+}
+
+std::string SlidingText(char axis, const std::string& reader, const std::string& start) {
     std::string outputs;
     for (int m = 0; m < kSamples; ++m) {
         outputs += fmt::format(R"glsl(
@@ -156,6 +266,7 @@ std::string SlidingText(char axis, const std::string& reader) {
 out uvec4 results[{2}];
 {3}
 {4}
+{7}
 // Moves the window's sums from centre `centre` to the next.
 void Slide(int centre, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
     float near = float(reach);
@@ -174,20 +285,14 @@ void main() {{
     int parity = texel.{0} >= groups ? 1 : 0;
     int first = (texel.{0} - parity * groups) * {5};
     Locate(texel, parity);
-    vec3 count = vec3(0.0);
-    vec3 moment = vec3(0.0);
-    vec3 squares = vec3(0.0);
-    for (int i = -reach; i <= reach; ++i) {{
-        vec3 level = LevelAt(first + i);
-        float offset = float(i);
-        count += level;
-        moment += level * offset;
-        squares += level * (offset * offset);
-    }}
+    vec3 count;
+    vec3 moment;
+    vec3 squares;
+    Start(texel, parity, first, count, moment, squares);
     uvec4 outputs;{6}
 }}
 )glsl",
-                       axis, kFlats, kTargets, kPackedLevelsGlsl, reader, kSamples, outputs);
+                       axis, kFlats, kTargets, kPackedLevelsGlsl, reader, kSamples, outputs, start);
 }
 
 // Pixel (x, y) of the frame: x in the down pass's strip and column (see above), y in its row of
@@ -214,17 +319,28 @@ void main() {{
 }
 
 const ShaderSourceKeeper slideAcross{"EffectBlur_slideAcross", kSlidingVertex,
-                                     [] { return SlidingText('x', kAcrossSource); }, "SlidingWindowBlur"};
+                                     [] { return SlidingText('x', kAcrossSource, kDirectStart); }, "SlidingWindowBlur"};
 const ShaderSourceKeeper slideDown{"EffectBlur_slideDown", kSlidingVertex,
-                                   [] { return SlidingText('y', DownSource()); }, "SlidingWindowBlur"};
+                                   [] { return SlidingText('y', DownSource(), kDirectStart); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper slideAcrossFromBlocks{"EffectBlur_slideAcrossFromBlocks", kSlidingVertex,
+                                               [] { return SlidingText('x', kAcrossSource, BlockStart('x')); },
+                                               "SlidingWindowBlur"};
+const ShaderSourceKeeper slideDownFromBlocks{"EffectBlur_slideDownFromBlocks", kSlidingVertex,
+                                             [] { return SlidingText('y', DownSource(), BlockStart('y')); },
+                                             "SlidingWindowBlur"};
+const ShaderSourceKeeper blocksAcross{"EffectBlur_blocksAcross", kSlidingVertex,
+                                      [] { return BlockText('x', kAcrossSource); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper blocksDown{"EffectBlur_blocksDown", kSlidingVertex,
+                                    [] { return BlockText('y', DownSource()); }, "SlidingWindowBlur"};
 const ShaderSourceKeeper unpack{"EffectBlur_slideUnpack", kSlidingVertex, [] { return UnpackText(); },
                                 "SlidingWindowBlur"};
 
-void Fit(std::vector<TexturePtr>& textures, int width, int height) {
-    textures.resize(kTargets);
+void Fit(std::vector<TexturePtr>& textures, int width, int height, std::size_t count = kTargets,
+         GLenum format = GL_RGBA32UI) {
+    textures.resize(count);
     for (TexturePtr& texture : textures) {
         if (!texture || texture->Width() != width || texture->Height() != height) {
-            texture = Texture::Create(width, height, GL_RGBA32UI);
+            texture = Texture::Create(width, height, format);
         }
         // Integer textures are complete, and so read, only with nearest sampling.
         texture->Tweak(Texture::Params::Nearest());
@@ -256,20 +372,57 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
             .Uniform("constantTerm", static_cast<float>(fit.constant))
             .Uniform("squareTerm", static_cast<float>(fit.square));
     };
-    Pass first(storage, slideAcross);
-    weights(first.PerPixel("tex", source))
+    const bool fromBlocks = kernel.size >= kLeastBlockReach;
+    if (fromBlocks) {
+        Fit(acrossBlocks_, 2 * groupsAcross, height, kBlockSums, GL_RGBA32F);
+        Fit(downBlocks_, kTargets * strip, 2 * groupsDown, kBlockSums, GL_RGBA32F);
+        Pass blocks(storage, blocksAcross);
+        blocks.PerPixel("tex", source)
+            .Uniform("placement", kWhole)
+            .Uniform("planeGroups", groupsAcross)
+            .Uniform("sourceGroups", 0)
+            .Uniform("sourceStart", 0)
+            .Uniform("frameSide", width)
+            .DrawInto(acrossBlocks_);
+    } else {
+        acrossBlocks_.clear();
+        downBlocks_.clear();
+    }
+    const auto bindBlocks = [&](Pass& pass, const std::vector<TexturePtr>& blocks) -> Pass& {
+        if (fromBlocks) {
+            pass.PerPixel("blockCounts", blocks[0])
+                .PerPixel("blockMoments", blocks[1])
+                .PerPixel("blockSquares", blocks[2]);
+        }
+        return pass;
+    };
+    Pass first(storage, fromBlocks ? slideAcrossFromBlocks : slideAcross);
+    weights(bindBlocks(first.PerPixel("tex", source), acrossBlocks_))
         .Uniform("placement", kWhole)
         .Uniform("planeGroups", groupsAcross)
         .Uniform("sourceGroups", 0)
         .Uniform("sourceStart", 0)
         .Uniform("frameSide", width)
         .DrawInto(across_);
-    for (int part = 0; part < kTargets; ++part) {
-        // Strip `part` of the targets, in clip space.
+    // Strip `part` of the down pass's targets, in clip space.
+    const auto stripPlacement = [&](int part) {
         const float share = 1.0F / static_cast<float>(kTargets);
-        const glm::vec4 placement(share, 1.0F, -1.0F + share * static_cast<float>(2 * part + 1), 0.0F);
-        Pass second(storage, slideDown);
-        weights(second.PerPixel("tex", across_[static_cast<std::size_t>(part)]))
+        return glm::vec4(share, 1.0F, -1.0F + share * static_cast<float>(2 * part + 1), 0.0F);
+    };
+    for (int part = 0; fromBlocks && part < kTargets; ++part) {
+        Pass blocks(storage, blocksDown);
+        blocks.PerPixel("tex", across_[static_cast<std::size_t>(part)])
+            .Uniform("placement", stripPlacement(part))
+            .Uniform("planeGroups", groupsDown)
+            .Uniform("sourceGroups", groupsAcross)
+            .Uniform("sourceStart", part * strip)
+            .Uniform("frameSide", height)
+            .DrawInto(downBlocks_);
+    }
+    for (int part = 0; part < kTargets; ++part) {
+        const glm::vec4 placement = stripPlacement(part);
+        Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
+        weights(bindBlocks(second.PerPixel("tex", across_[static_cast<std::size_t>(part)]), downBlocks_))
             .Uniform("placement", placement)
             .Uniform("planeGroups", groupsDown)
             .Uniform("sourceGroups", groupsAcross)
@@ -310,6 +463,8 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
 void SlidingWindowBlur::Release() {
     across_.clear();
     down_.clear();
+    acrossBlocks_.clear();
+    downBlocks_.clear();
     stripes_.reset();
     stripesHeight_ = 0;
 }

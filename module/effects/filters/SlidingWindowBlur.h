@@ -1,6 +1,6 @@
 #pragma once
 // The blur of a kernel that is nearly flat out to sharp ends, such as the Gaussian blur's fast rule
-// (a Gaussian cut at half a deviation), for kernels of a few to a few hundred taps a side on frames of
+// (a Gaussian cut at half a deviation), for kernels of a few to a few thousand taps a side on frames of
 // 8-bit channels: each fragment works out several consecutive samples of one parity plane by
 // sliding the window's sums along it, so that after the first each costs two reads. OpenGL thread.
 
@@ -12,8 +12,8 @@
 
 namespace Kelpin::Ogl {
 
-/// Whether a kernel is summed this way on `frame`: one of 6 to 320 taps a side, on a frame of 8-bit
-/// channels.
+/// Whether a kernel is summed this way on `frame`: one of 6 to 2000 taps a side, on a frame of
+/// 8-bit channels.
 bool UsesSlidingWindows(const GaussianKernel& kernel, const Frame& frame);
 
 /// The textures between the passes, kept for the next frame of the same size.
@@ -30,6 +30,9 @@ public:
 private:
     std::vector<TexturePtr> across_;
     std::vector<TexturePtr> down_;
+    // The sums of the levels, offsets and offsets squared of each block of samples, for wide kernels.
+    std::vector<TexturePtr> acrossBlocks_;
+    std::vector<TexturePtr> downBlocks_;
     // The bands of rows that the last pass draws from each of the down pass's targets in turn.
     std::unique_ptr<Quad> stripes_;
     int stripesHeight_ = 0;
