@@ -1,5 +1,7 @@
 #include "framework/Pass.h"
 
+#include <vector>
+
 #include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
@@ -44,6 +46,18 @@ void Pass::DrawInto(const Texture& target, const Quad& mesh) const {
     mesh.Draw(program_);
 }
 
+void Pass::DrawInto(std::span<const TexturePtr> targets) const {
+    std::vector<const Texture*> textures;
+    textures.reserve(targets.size());
+    for (const TexturePtr& target : targets) {
+        textures.push_back(target.get());
+    }
+    storage_.FBO().Attach(textures);
+    BindInputs(*targets.front());
+    storage_.Quad().Activate();
+    storage_.Quad().Draw(program_);
+}
+
 void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
     BindAll(target.GetFirstTexture());
     mesh.Activate();
@@ -52,6 +66,10 @@ void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
 
 void Pass::BindAll(const Texture& targetTexture) const {
     storage_.FBO().Attach(targetTexture);
+    BindInputs(targetTexture);
+}
+
+void Pass::BindInputs(const Texture& targetTexture) const {
     for (std::size_t unit = 0; unit < inputs_.size(); ++unit) {
         Texture& texture = *inputs_[unit].texture;
         if (inputs_[unit].wholeTexels) {

@@ -8,6 +8,7 @@
 // (cheaper, and the same picture); Sampled is for inputs read between texels. OpenGL thread.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     void DrawInto(const Frame& target, const Quad& mesh) const { DrawInto(target.GetFirstTexture(), mesh); }
     void DrawInto(const Texture& target) const { DrawInto(target, storage_.Quad()); }
     void DrawInto(const Texture& target, const Quad& mesh) const;
+    /// Draws the full-frame quad over the whole of `targets`, textures of one size that take the
+    /// program's outputs 0, 1, ... in turn.
+    void DrawInto(std::span<const TexturePtr> targets) const;
     /// Draws a 3-D mesh, under the caller's blend and cull state.
     void DrawInto(const Frame& target, const Mesh3d& mesh) const;
 
@@ -60,6 +64,7 @@ private:
     }
     Pass& Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels);
     void BindAll(const Texture& targetTexture) const;
+    void BindInputs(const Texture& targetTexture) const;
 
     const ShaderStorage& storage_;
     ShaderProgram& program_;

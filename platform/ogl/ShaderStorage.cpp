@@ -1,6 +1,8 @@
 #include "ogl/ShaderStorage.h"
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -113,9 +115,30 @@ Surface::~Surface() {
 }
 
 void Surface::Attach(const Texture& texture) const {
-    glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0, texture.Id(), 0);
+    const Texture* const one[] = {&texture};
+    Attach(one);
+}
+
+void Surface::Attach(std::span<const Texture* const> textures) const {
+    if (textures.empty() || textures.size() > static_cast<std::size_t>(kMostTargets)) {
+        throw std::invalid_argument(fmt::format("A draw has 1 to {} targets, not {}", kMostTargets, textures.size()));
+    }
+    const auto count = static_cast<int>(textures.size());
+    std::array<GLenum, kMostTargets> buffers{};
+    for (int i = 0; i < count; ++i) {
+        glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0 + i, textures[static_cast<std::size_t>(i)]->Id(), 0);
+        buffers[static_cast<std::size_t>(i)] = GL_COLOR_ATTACHMENT0 + i;
+    }
+    // Targets left attached from a wider draw would keep the frame buffer's sizes apart.
+    for (int i = count; i < attached_; ++i) {
+        glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0 + i, 0, 0);
+    }
+    if (count != attached_) {
+        glNamedFramebufferDrawBuffers(id_, count, buffers.data());
+        attached_ = count;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, id_);
-    glViewport(0, 0, texture.Width(), texture.Height());
+    glViewport(0, 0, textures[0]->Width(), textures[0]->Height());
 }
 
 ShaderStorage::ShaderStorage() : quad_(false), frameQuad_(true) {}

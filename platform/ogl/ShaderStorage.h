@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,15 @@ public:
 
     /// Also sets the viewport to the whole texture.
     void Attach(const Texture& texture) const;
+    /// Makes `textures`, all of one size, the targets of a fragment shader's outputs 0, 1, ... (at
+    /// most kMostTargets); the viewport covers them. The next single Attach draws into one again.
+    void Attach(std::span<const Texture* const> textures) const;
+
+    static constexpr int kMostTargets = 8;
 
 private:
     GLuint id_ = 0;
+    mutable int attached_ = 1;
 };
 
 /// The built-in programs of GetShaderProgram.

@@ -202,16 +202,18 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
 
 TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReach) {
     // The fast kernel is nearly flat out to sharp ends 3 s pixels out: a step, probed from 2 s to
-    // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet, from the least
-    // reach worked out from running sums (34 taps) to the widest, where the running sums group their
-    // samples into buckets.
+    // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet: either side of
+    // the least reach of sliding windows (6 taps) and of the least whose first window is summed
+    // from blocks (40 taps), to the widest; 1366 pixels make planes that no fragment's 32 samples
+    // divide.
     struct FastCase {
         int width;
         int height;
         std::vector<double> radii;
     };
-    for (const auto& [width, height, radii] : {FastCase{1920, 1080, {0.00625, 0.0101, 0.02, 0.05, 0.2, 0.5, 1.0}},
-                                               FastCase{3840, 2160, {0.0035, 0.05, 0.3, 1.0}}}) {
+    for (const auto& [width, height, radii] :
+         {FastCase{1920, 1080, {0.0052, 0.00625, 0.0101, 0.02, 0.0407, 0.0417, 0.2, 0.5, 1.0}},
+          FastCase{3840, 2160, {0.0035, 0.0204, 0.02084, 0.3, 1.0}}, FastCase{1366, 768, {0.03, 0.2}}}) {
         const int edgeX = width / 2 + 1;
         const int edgeY = height / 2 + 1;
         const std::vector<Image> inputs{Steps(width, height, edgeX, edgeY), Checker(width, height),
@@ -241,15 +243,17 @@ TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReac
 }
 
 TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
-    // 16384 samples along one axis: the running sums' largest values and most levels; a thumbnail
-    // whose kernel reaches far past both ends. Alpha stays the centre's.
+    // 16384 samples along one axis: the running sums' largest values and most levels, and either
+    // side of the widest sliding window (2000 taps, the running sums from 2001); a thumbnail whose
+    // kernel reaches far past both ends. Alpha stays the centre's.
     struct StripCase {
         int width;
         int height;
         double radius;
     };
     for (const auto [width, height, radius] :
-         {StripCase{16384, 1, 0.002}, StripCase{16384, 1, 0.05}, StripCase{16384, 1, 1.0}, StripCase{1, 16384, 0.3},
+         {StripCase{16384, 1, 0.002}, StripCase{16384, 1, 0.05}, StripCase{16384, 1, 0.2442},
+          StripCase{16384, 1, 0.2443}, StripCase{16384, 1, 1.0}, StripCase{1, 16384, 0.3}, StripCase{1, 16384, 0.2442},
           StripCase{16384, 3, 0.6}, StripCase{96, 54, 0.75}, StripCase{96, 54, 1.0}, StripCase{54, 96, 1.0}}) {
         for (const Image& input : {Noise(width, height), Pattern(width, height, 3)}) {
             const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), input);
@@ -293,8 +297,9 @@ std::size_t TexturesInUseOnceTransfersEnd() {
 
 TEST(EffectBlurGaussian, HoldsOnlyWhatTheLastFrameReadWhileTheRadiusAndTheSizeChangeEveryFrame) {
     // Between frames the blur keeps what the last frame read: the frame between its two passes when
-    // summed tap by tap, its two float textures when reduced, that frame and the running sums of
-    // both axes for the fast rule's wide kernels; nothing of other radii or sizes. What one frame
+    // summed tap by tap, its two float textures when reduced, the sliding windows' textures of
+    // both axes, or the frame and the running sums of both axes for the fast rule's widest kernels;
+    // nothing of other radii or sizes. What one frame
     // reads is what a new blur holds after that frame alone.
     const auto effect = MakeEffect("EffectBlurGaussian");
     const std::size_t idle = TexturesInUseOnceTransfersEnd();

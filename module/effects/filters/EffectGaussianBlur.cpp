@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "effects/filters/RunningSumBlur.h"
+#include "effects/filters/SlidingWindowBlur.h"
 #include "framework/GaussianBlur.h"
 
 namespace Kelpin::Ogl {
@@ -380,8 +381,9 @@ public:
     // and let go when a frame sums tap by tap.
     TexturePtr wide;
     TexturePtr narrow;
-    // The fast rule's running sums, while frames use them.
+    // The fast rule's running sums and sliding windows, while frames use them.
     RunningSumBlur runningSums;
+    SlidingWindowBlur slidingWindows;
 };
 
 /// Draws into the top left `width` x `height` texels of `target`.
@@ -596,14 +598,25 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     const GaussianKernel kernel = MakeBlurKernel(longer, settings.radius, settings.fastImpl);
 
     // The fast rule's kernel is nearly flat out to its sharp ends, which no smooth reduction keeps:
-    // it is summed from running sums, or tap by tap, as are kernels too narrow to gain from the
-    // pyramid.
+    // it is summed by sliding windows, from running sums or tap by tap, whichever costs least at
+    // its reach. Kernels too narrow to gain from the pyramid are summed tap by tap too.
     const CoarseGaussian coarse = settings.fastImpl
                                       ? CoarseGaussian{0, 0, 0, 1, 1}
                                       : MakeCoarseGaussian(kernel.size, BlurDeviation(longer, settings.radius));
-    const bool runningSums = settings.fastImpl && UsesRunningSums(kernel, *rgba);
+    const bool slidingWindows = settings.fastImpl && UsesSlidingWindows(kernel, *rgba);
+    const bool runningSums = settings.fastImpl && !slidingWindows && UsesRunningSums(kernel, *rgba);
     if (!runningSums) {
         blurCache.runningSums.Release();
+    }
+    if (!slidingWindows) {
+        blurCache.slidingWindows.Release();
+    }
+    if (slidingWindows) {
+        blurCache.horizontal.reset();
+        blurCache.wide.reset();
+        blurCache.narrow.reset();
+        blurCache.slidingWindows.Run(rgba, *dst, kernel, storage);
+        return;
     }
     if (coarse.levels > 0) {
         blurCache.horizontal.reset();

@@ -36,7 +36,8 @@ constexpr int kBlockShift = 4;
 constexpr int kFan = 4;
 constexpr int kFanShift = 2;
 // Kernels of fewer taps a side are summed tap by tap, which then costs less: the running sums cost
-// about as much as 34 taps a side.
+// about as much as 34 taps a side. The blur takes the sliding windows before them wherever those
+// cost less, which leaves the running sums the widest kernels of the longest strips.
 constexpr int kLeastReach = 34;
 
 std::string Axis(BlurAxis axis) {

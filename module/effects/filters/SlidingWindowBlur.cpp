@@ -1,0 +1,472 @@
+#include "effects/filters/SlidingWindowBlur.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "framework/PackedLevels.h"
+
+namespace Kelpin::Ogl {
+namespace {
+
+// As with the running sums, a pass sums one parity plane of its axis: plane p holds the pixels
+// 2j + p, and beyond either end the frame's edge pixel. With the weights fitted as c0 + c1 i^2 the
+// sum at plane sample k is c0 A + c1 Q, where over the window j = k - reach .. k + reach
+//
+//     A = sum P[j],   C = sum (j - k) P[j],   Q = sum (j - k)^2 P[j].
+//
+// A fragment sums them once at its first sample and then moves the centre one sample at a time:
+// about the next centre Q' = Q - 2C + A and C' = C - A, less the sample that leaves and plus the one
+// that enters. In 32-bit float A is exact; over the few dozen steps of a fragment C and Q gather an
+// error that moves the result by well under a thousandth of a level even at the widest reach, and
+// every fragment starts again from sums of the samples themselves.
+//
+// A fragment hands its outputs on as 8-bit levels packed four to a texel of each of kTargets
+// unsigned integer textures (see PackedLevels.h): output m of a fragment goes to channel m % 4 of
+// target m / 4. The across pass writes textures of the frame's height, whose texel g of plane p
+// (from p * groups) holds the samples from kSamples g on. The down pass reads one of them in
+// each of kTargets draws, into a strip of its own targets a kTargets-th as wide: in strip a,
+// column p * 4 groups + 4 g + c is pixel 2 (kSamples g + 4 a + c) + p of the frame. A last pass
+// unpacks the down pass's targets into the frame.
+constexpr int kChannels = 4;
+constexpr int kTargets = 8;
+constexpr int kSamples = kChannels * kTargets;
+constexpr int kSampleShift = 5;
+static_assert(1 << kSampleShift == kSamples && kTargets <= Surface::kMostTargets);
+// Below the least reach the taps themselves cost less. The first window is summed from its samples
+// up to kLeastBlockReach, and from there on from the sums of the blocks of kSamples samples that it
+// covers (three float textures an axis) and the samples of the two blocks it covers in part; its
+// cost then grows by three reads a fragment for every 16 taps a side. Beyond the most, which only
+// strips far longer than 3840 reach, the running sums' cost, which does not grow, is the lower.
+constexpr int kLeastSlidingReach = 6;
+constexpr int kLeastBlockReach = 40;
+constexpr int kMostSlidingReach = 2000;
+constexpr std::size_t kBlockSums = 3;
+
+int Groups(int side) {
+    const int plane = (side + 1) / 2;
+    return (plane + kSamples - 1) / kSamples;
+}
+
+const char* const kSlidingVertex = R"glsl(
+attribute vec4 vbo_xy_uv;
+uniform vec4 placement;
+uniform int planeGroups;
+uniform int sourceGroups;
+uniform int sourceStart;
+uniform int frameSide;
+uniform int kernelReach;
+uniform float constantTerm;
+uniform float squareTerm;
+flat out int groups;
+flat out int acrossGroups;
+flat out int regionStart;
+flat out int side;
+flat out int reach;
+flat out float constantWeight;
+flat out float squareWeight;
+
+void main() {
+    groups = planeGroups;
+    acrossGroups = sourceGroups;
+    regionStart = sourceStart;
+    side = frameSide;
+    reach = kernelReach;
+    constantWeight = constantTerm;
+    squareWeight = squareTerm;
+    gl_Position = vec4(vbo_xy_uv.zw * placement.xy + placement.zw, 0.0, 1.0);
+}
+)glsl";
+
+const char* const kFlats = R"glsl(
+flat in int groups;
+flat in int acrossGroups;
+flat in int regionStart;
+flat in int side;
+flat in int reach;
+flat in float constantWeight;
+flat in float squareWeight;
+)glsl";
+
+// GLSL: `vec3 LevelAt(int sample)`, the levels of sample `sample` of the fragment's plane, with
+// what it needs set once by `void Locate(ivec2 texel, int parity)`.
+const char* const kAcrossSource = R"glsl(
+uniform sampler2D tex;
+
+ivec2 planeAt;
+int planeParity;
+
+void Locate(ivec2 texel, int parity) {
+    planeAt = texel;
+    planeParity = parity;
+}
+
+vec3 LevelAt(int sample) {
+    ivec2 at = planeAt;
+    at.x = clamp(2 * sample + planeParity, 0, side - 1);
+    return floor(texelFetch(tex, at, 0).rgb * kPackedLevelMaximum + 0.5);
+}
+)glsl";
+
+std::string DownSource() {
+    return fmt::format(R"glsl(
+uniform usampler2D tex;
+
+ivec2 planeAt;
+int planeParity;
+int channel;
+
+void Locate(ivec2 texel, int parity) {{
+    int column = texel.x - regionStart;
+    int columnParity = column >= {0} * acrossGroups ? 1 : 0;
+    int rest = column - columnParity * {0} * acrossGroups;
+    planeAt = ivec2(columnParity * acrossGroups + rest / {0}, 0);
+    channel = rest % {0};
+    planeParity = parity;
+}}
+
+vec3 LevelAt(int sample) {{
+    ivec2 at = planeAt;
+    at.y = clamp(2 * sample + planeParity, 0, side - 1);
+    uint pixel = texelFetch(tex, at, 0)[channel];
+    return vec3(uvec3(pixel, pixel >> 8, pixel >> 16) & uvec3(0xFFu));
+}}
+)glsl",
+                       kChannels);
+}
+
+// The window's sums at the fragment's first sample, from the samples themselves.
+const char* const kDirectStart = R"glsl(
+void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, out vec3 squares) {
+    count = vec3(0.0);
+    moment = vec3(0.0);
+    squares = vec3(0.0);
+    for (int i = -reach; i <= reach; ++i) {
+        vec3 level = LevelAt(first + i);
+        float offset = float(i);
+        count += level;
+        moment += level * offset;
+        squares += level * (offset * offset);
+    }
+}
+)glsl";
+
+// The same from the sums of the blocks of kSamples samples that the window covers whole (block t
+// of the plane in texel t of the fragment's own plane in the block textures; beyond the plane's ends
+// every sample is the edge pixel), and the samples of the two blocks that it covers in part.
+std::string BlockStart(char axis) {
+    return fmt::format(R"glsl(
+uniform sampler2D blockCounts;
+uniform sampler2D blockMoments;
+uniform sampler2D blockSquares;
+
+void AddSample(int sample, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
+    vec3 level = LevelAt(sample);
+    float offset = float(sample - first);
+    count += level;
+    moment += level * offset;
+    squares += level * (offset * offset);
+}}
+
+void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, out vec3 squares) {{
+    count = vec3(0.0);
+    moment = vec3(0.0);
+    squares = vec3(0.0);
+    int group = first / {1};
+    int lowBlock = group - reach / {1};
+    int highBlock = group + (reach + 1) / {1};
+    for (int sample = first - reach; sample < lowBlock * {1}; ++sample) {{
+        AddSample(sample, first, count, moment, squares);
+    }}
+    for (int sample = highBlock * {1}; sample <= first + reach; ++sample) {{
+        AddSample(sample, first, count, moment, squares);
+    }}
+    vec3 edgeLow = LevelAt(-1);
+    vec3 edgeHigh = LevelAt(groups * {1});
+    ivec2 at = texel;
+    for (int block = lowBlock; block < highBlock; ++block) {{
+        vec3 blockCount;
+        vec3 blockMoment;
+        vec3 blockSquare;
+        if (block < 0 || block >= groups) {{
+            vec3 edge = block < 0 ? edgeLow : edgeHigh;
+            blockCount = edge * {2};
+            blockMoment = edge * {3};
+            blockSquare = edge * {4};
+        }} else {{
+            at.{0} = parity * groups + block;
+            blockCount = texelFetch(blockCounts, at, 0).rgb;
+            blockMoment = texelFetch(blockMoments, at, 0).rgb;
+            blockSquare = texelFetch(blockSquares, at, 0).rgb;
+        }}
+        float offset = float(block * {1} - first);
+        count += blockCount;
+        moment += blockMoment + offset * blockCount;
+        squares += blockSquare + 2.0 * offset * blockMoment + offset * offset * blockCount;
+    }}
+}}
+)glsl",
+                       axis, kSamples, fmt::format("{:.1f}", static_cast<double>(kSamples)),
+                       fmt::format("{:.1f}", kSamples * (kSamples - 1) / 2.0),
+                       fmt::format("{:.1f}", (kSamples - 1) * kSamples * (2 * kSamples - 1) / 6.0));
+}
+
+// The sums of each block of kSamples samples about its first, into three float targets.
+std::string BlockText(char axis, const std::string& reader) {
+    return fmt::format(R"glsl(
+{1}
+out vec4 sums[3];
+const float kPackedLevelMaximum = 255.0;
+{2}
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int parity = texel.{0} >= groups ? 1 : 0;
+    int first = (texel.{0} - parity * groups) * {3};
+    Locate(texel, parity);
+    vec3 count = vec3(0.0);
+    vec3 moment = vec3(0.0);
+    vec3 squares = vec3(0.0);
+    for (int i = 0; i < {3}; ++i) {{
+        vec3 level = LevelAt(first + i);
+        float offset = float(i);
+        count += level;
+        moment += level * offset;
+        squares += level * (offset * offset);
+    }}
+    sums[0] = vec4(count, 0.0);
+    sums[1] = vec4(moment, 0.0);
+    sums[2] = vec4(squares, 0.0);
+}}
+)glsl",
+                       axis, kFlats, reader, kSamples);
+}
+
+std::string SlidingText(char axis, const std::string& reader, const std::string& start) {
+    std::string outputs;
+    for (int m = 0; m < kSamples; ++m) {
+        outputs += fmt::format(R"glsl(
+    outputs[{0}] = PackLevels(vec4((constantWeight * count + squareWeight * squares) / kPackedLevelMaximum, 0.0));)glsl",
+                               m % kChannels);
+        if (m % kChannels == kChannels - 1) {
+            outputs += fmt::format(R"glsl(
+    results[{0}] = outputs;)glsl",
+                                   m / kChannels);
+        }
+        if (m + 1 < kSamples) {
+            outputs += fmt::format(R"glsl(
+    Slide(first + {0}, count, moment, squares);)glsl",
+                                   m);
+        }
+    }
+    return fmt::format(R"glsl(
+{1}
+out uvec4 results[{2}];
+{3}
+{4}
+{7}
+// Moves the window's sums from centre `centre` to the next.
+void Slide(int centre, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
+    float near = float(reach);
+    float far = near + 1.0;
+    vec3 leaving = LevelAt(centre - reach);
+    vec3 entering = LevelAt(centre + reach + 1);
+    squares += count - 2.0 * moment;
+    moment -= count;
+    count += entering - leaving;
+    moment += far * leaving + near * entering;
+    squares += near * near * entering - far * far * leaving;
+}}
+
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int parity = texel.{0} >= groups ? 1 : 0;
+    int first = (texel.{0} - parity * groups) * {5};
+    Locate(texel, parity);
+    vec3 count;
+    vec3 moment;
+    vec3 squares;
+    Start(texel, parity, first, count, moment, squares);
+    uvec4 outputs;{6}
+}}
+)glsl",
+                       axis, kFlats, kTargets, kPackedLevelsGlsl, reader, kSamples, outputs, start);
+}
+
+// Pixel (x, y) of the frame: x in the down pass's strip and column (see above), y in its row of
+// target (y >> 3) % kTargets, which the draw for that target covers.
+std::string UnpackText() {
+    return fmt::format(R"glsl(
+{0}
+uniform usampler2D blurred;
+uniform sampler2D tex;
+{1}
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int column = texel.x >> 1;
+    int across = column % {2};
+    int x = (across / {3}) * {4} * acrossGroups + (texel.x & 1) * {3} * acrossGroups + (column / {2}) * {3} +
+            across % {3};
+    int row = texel.y >> 1;
+    ivec2 at = ivec2(x, (texel.y & 1) * groups + row / {2});
+    uint pixel = texelFetch(blurred, at, 0)[row % {3}];
+    gl_FragColor = vec4(UnpackLevels(pixel).rgb, texelFetch(tex, texel, 0).a);
+}}
+)glsl",
+                       kFlats, kPackedLevelsGlsl, kSamples, kChannels, 2 * kChannels);
+}
+
+const ShaderSourceKeeper slideAcross{"EffectBlur_slideAcross", kSlidingVertex,
+                                     [] { return SlidingText('x', kAcrossSource, kDirectStart); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper slideDown{"EffectBlur_slideDown", kSlidingVertex,
+                                   [] { return SlidingText('y', DownSource(), kDirectStart); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper slideAcrossFromBlocks{"EffectBlur_slideAcrossFromBlocks", kSlidingVertex,
+                                               [] { return SlidingText('x', kAcrossSource, BlockStart('x')); },
+                                               "SlidingWindowBlur"};
+const ShaderSourceKeeper slideDownFromBlocks{"EffectBlur_slideDownFromBlocks", kSlidingVertex,
+                                             [] { return SlidingText('y', DownSource(), BlockStart('y')); },
+                                             "SlidingWindowBlur"};
+const ShaderSourceKeeper blocksAcross{"EffectBlur_blocksAcross", kSlidingVertex,
+                                      [] { return BlockText('x', kAcrossSource); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper blocksDown{"EffectBlur_blocksDown", kSlidingVertex,
+                                    [] { return BlockText('y', DownSource()); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper unpack{"EffectBlur_slideUnpack", kSlidingVertex, [] { return UnpackText(); },
+                                "SlidingWindowBlur"};
+
+void Fit(std::vector<TexturePtr>& textures, int width, int height, std::size_t count = kTargets,
+         GLenum format = GL_RGBA32UI) {
+    textures.resize(count);
+    for (TexturePtr& texture : textures) {
+        if (!texture || texture->Width() != width || texture->Height() != height) {
+            texture = Texture::Create(width, height, format);
+        }
+        // Integer textures are complete, and so read, only with nearest sampling.
+        texture->Tweak(Texture::Params::Nearest());
+    }
+}
+
+const glm::vec4 kWhole(1.0F, 1.0F, 0.0F, 0.0F);
+
+}  // namespace
+
+bool UsesSlidingWindows(const GaussianKernel& kernel, const Frame& frame) {
+    const GLenum format = frame.GetFirstTexture().InternalFormat();
+    return kernel.size >= kLeastSlidingReach && kernel.size <= kMostSlidingReach &&
+           (format == GL_RGBA8 || format == GL_RGB8);
+}
+
+void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const GaussianKernel& kernel,
+                            const ShaderStorage& storage) {
+    const int width = source->GetFrameInfo().width;
+    const int height = source->GetFrameInfo().height;
+    const int groupsAcross = Groups(width);
+    const int groupsDown = Groups(height);
+    const int strip = 2 * kChannels * groupsAcross;
+    Fit(across_, 2 * groupsAcross, height);
+    Fit(down_, kTargets * strip, 2 * groupsDown);
+    const FlatKernelFit fit = FitFlatKernel(kernel);
+    const auto weights = [&](Pass& pass) -> Pass& {
+        return pass.Uniform("kernelReach", kernel.size)
+            .Uniform("constantTerm", static_cast<float>(fit.constant))
+            .Uniform("squareTerm", static_cast<float>(fit.square));
+    };
+    const bool fromBlocks = kernel.size >= kLeastBlockReach;
+    if (fromBlocks) {
+        Fit(acrossBlocks_, 2 * groupsAcross, height, kBlockSums, GL_RGBA32F);
+        Fit(downBlocks_, kTargets * strip, 2 * groupsDown, kBlockSums, GL_RGBA32F);
+        Pass blocks(storage, blocksAcross);
+        blocks.PerPixel("tex", source)
+            .Uniform("placement", kWhole)
+            .Uniform("planeGroups", groupsAcross)
+            .Uniform("sourceGroups", 0)
+            .Uniform("sourceStart", 0)
+            .Uniform("frameSide", width)
+            .DrawInto(acrossBlocks_);
+    } else {
+        acrossBlocks_.clear();
+        downBlocks_.clear();
+    }
+    const auto bindBlocks = [&](Pass& pass, const std::vector<TexturePtr>& blocks) -> Pass& {
+        if (fromBlocks) {
+            pass.PerPixel("blockCounts", blocks[0])
+                .PerPixel("blockMoments", blocks[1])
+                .PerPixel("blockSquares", blocks[2]);
+        }
+        return pass;
+    };
+    Pass first(storage, fromBlocks ? slideAcrossFromBlocks : slideAcross);
+    weights(bindBlocks(first.PerPixel("tex", source), acrossBlocks_))
+        .Uniform("placement", kWhole)
+        .Uniform("planeGroups", groupsAcross)
+        .Uniform("sourceGroups", 0)
+        .Uniform("sourceStart", 0)
+        .Uniform("frameSide", width)
+        .DrawInto(across_);
+    // Strip `part` of the down pass's targets, in clip space.
+    const auto stripPlacement = [&](int part) {
+        const float share = 1.0F / static_cast<float>(kTargets);
+        return glm::vec4(share, 1.0F, -1.0F + share * static_cast<float>(2 * part + 1), 0.0F);
+    };
+    for (int part = 0; fromBlocks && part < kTargets; ++part) {
+        Pass blocks(storage, blocksDown);
+        blocks.PerPixel("tex", across_[static_cast<std::size_t>(part)])
+            .Uniform("placement", stripPlacement(part))
+            .Uniform("planeGroups", groupsDown)
+            .Uniform("sourceGroups", groupsAcross)
+            .Uniform("sourceStart", part * strip)
+            .Uniform("frameSide", height)
+            .DrawInto(downBlocks_);
+    }
+    for (int part = 0; part < kTargets; ++part) {
+        const glm::vec4 placement = stripPlacement(part);
+        Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
+        weights(bindBlocks(second.PerPixel("tex", across_[static_cast<std::size_t>(part)]), downBlocks_))
+            .Uniform("placement", placement)
+            .Uniform("planeGroups", groupsDown)
+            .Uniform("sourceGroups", groupsAcross)
+            .Uniform("sourceStart", part * strip)
+            .Uniform("frameSide", height)
+            .DrawInto(down_);
+    }
+    // The rows of the frame held by target 0, the others' lie 2 kChannels rows further on each.
+    constexpr int kRows = 2 * kChannels;
+    constexpr int kPeriod = kRows * kTargets;
+    if (!stripes_ || stripesHeight_ != height) {
+        PackedMesh mesh;
+        const auto clip = [&](int row) { return -1.0F + 2.0F * static_cast<float>(row) / static_cast<float>(height); };
+        for (int top = 0; top < height; top += kPeriod) {
+            const float low = clip(top);
+            const float high = clip(top + kRows);
+            const auto base = static_cast<uint32_t>(mesh.vertices.size() / 4);
+            mesh.vertices.insert(mesh.vertices.end(), {0.0F, 0.0F, -1.0F, low, 1.0F, 0.0F, 1.0F, low, 1.0F, 1.0F, 1.0F,
+                                                       high, 0.0F, 1.0F, -1.0F, high});
+            mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        stripes_ = std::make_unique<Quad>(mesh, GL_STATIC_DRAW);
+        stripesHeight_ = height;
+    }
+    for (int part = 0; part < kTargets; ++part) {
+        const glm::vec4 placement(1.0F, 1.0F, 0.0F,
+                                  2.0F * static_cast<float>(kRows * part) / static_cast<float>(height));
+        Pass last(storage, unpack);
+        last.PerPixel("blurred", down_[static_cast<std::size_t>(part)])
+            .PerPixel("tex", source)
+            .Uniform("placement", placement)
+            .Uniform("planeGroups", groupsDown)
+            .Uniform("sourceGroups", groupsAcross)
+            .DrawInto(target.GetFirstTexture(), *stripes_);
+    }
+}
+
+void SlidingWindowBlur::Release() {
+    across_.clear();
+    down_.clear();
+    acrossBlocks_.clear();
+    downBlocks_.clear();
+    stripes_.reset();
+    stripesHeight_ = 0;
+}
+
+}  // namespace Kelpin::Ogl
