@@ -76,6 +76,13 @@ private:
 /// cost. Draws that read between texels must not use it.
 void SampleWholeTexels(Texture& input, const Texture& target);
 
+/// `texture`, sampled with nearest filtering from now on: integer textures are complete, and so
+/// read, only so.
+inline const TexturePtr& NearestSampled(const TexturePtr& texture) {
+    texture->Tweak(Texture::Params::Nearest());
+    return texture;
+}
+
 /// The programs that fade a picture by scaling its alpha by the uniform `alphaScale`, colour
 /// kept: sampler `tex`, varying `TexCoord0`; each effect names its program itself. The vertex
 /// shaders are the stock ones that also hand `alphaScale` on as the flat value `scale` (see

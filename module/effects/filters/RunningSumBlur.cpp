@@ -303,12 +303,6 @@ void Fit(TexturePtr& texture, BlurAxis axis, int along, int width, int height) {
     }
 }
 
-/// Integer textures are complete, and so read, only with nearest sampling.
-const TexturePtr& Integer(const TexturePtr& texture) {
-    texture->Tweak(Texture::Params::Nearest());
-    return texture;
-}
-
 }  // namespace
 
 FlatKernelFit FitFlatKernel(const GaussianKernel& kernel) {
@@ -391,7 +385,7 @@ void RunningSumBlur::RunAxis(const FramePtr& source, const Texture& target, Blur
         for (int level = 1; level < levels; ++level) {
             const auto index = static_cast<std::size_t>(level);
             Pass up(storage, alongX ? upAcross : upDown);
-            up.PerPixel("sums", Integer(textures.sums[index - 1]))
+            up.PerPixel("sums", NearestSampled(textures.sums[index - 1]))
                 .Uniform("sourceStride", stride(level - 1))
                 .Uniform("sourceCount", counts[index - 1])
                 .Uniform("stride", stride(level))
@@ -404,8 +398,8 @@ void RunningSumBlur::RunAxis(const FramePtr& source, const Texture& target, Blur
             const TexturePtr& into =
                 level == 0 ? textures.firstBefore[static_cast<std::size_t>(moment)] : textures.before[index];
             Pass down(storage, alongX ? beforeAcross : beforeDown);
-            down.PerPixel("sums", Integer(textures.sums[index]))
-                .PerPixel("above", Integer(top ? textures.sums[index] : textures.before[index + 1]))
+            down.PerPixel("sums", NearestSampled(textures.sums[index]))
+                .PerPixel("above", NearestSampled(top ? textures.sums[index] : textures.before[index + 1]))
                 .Uniform("stride", stride(level))
                 .Uniform("aboveStride", top ? 0 : stride(level + 1))
                 .Uniform("top", top)
@@ -417,9 +411,9 @@ void RunningSumBlur::RunAxis(const FramePtr& source, const Texture& target, Blur
     const double reach = kernel.size;
     Pass last(storage, alongX ? finalAcross : finalDown);
     last.PerPixel("tex", source)
-        .PerPixel("before0", Integer(textures.firstBefore[0]))
-        .PerPixel("before1", Integer(textures.firstBefore[1]))
-        .PerPixel("before2", Integer(textures.firstBefore[2]))
+        .PerPixel("before0", NearestSampled(textures.firstBefore[0]))
+        .PerPixel("before1", NearestSampled(textures.firstBefore[1]))
+        .PerPixel("before2", NearestSampled(textures.firstBefore[2]))
         .Uniform("planeStride", stride(0))
         .Uniform("planeExtent", counts[0] * kBlock)
         .Uniform("frameSide", side)

@@ -388,12 +388,6 @@ void main() {
                                     },
                                     "EffectFillBlurredBackground"};
 
-/// Integer textures are complete, and so read, only with nearest sampling.
-const TexturePtr& Integer(const TexturePtr& texture) {
-    texture->Tweak(Texture::Params::Nearest());
-    return texture;
-}
-
 void DrawPacked(const ShaderStorage& storage, const FramePtr& rgba, const FramePtr& dst, int k,
                 const std::array<double, 4>& rect) {
     const Conf::FrameInfo& info = rgba->GetFrameInfo();
@@ -410,15 +404,15 @@ void DrawPacked(const ShaderStorage& storage, const FramePtr& rgba, const FrameP
     const ShaderSources across = PackedProgram(k, BlurStep::Across);
     const ShaderSources down = PackedProgram(k, BlurStep::DownAndOver);
     Pass(storage, across)
-        .PerPixel("tex", Integer(first))
+        .PerPixel("tex", NearestSampled(first))
         .Uniform("texelSize", 1.0F / static_cast<float>(width))
         .DrawInto(*second);
     Pass(storage, down)
-        .PerPixel("tex", Integer(second))
+        .PerPixel("tex", NearestSampled(second))
         .Uniform("texelSize", 1.0F / static_cast<float>(info.height))
         .DrawInto(*first);
     Pass(storage, packedOver)
-        .PerPixel("blur", Integer(first))
+        .PerPixel("blur", NearestSampled(first))
         .PerPixel("picture", rgba)
         .Uniform("padPixels", padPixels)
         .DrawInto(*dst);
