@@ -79,6 +79,12 @@ void Pass::BindInputs(const Texture& targetTexture) const {
     }
 }
 
+void FitTexture(TexturePtr& texture, int width, int height, GLenum format) {
+    if (!texture || texture->Width() != width || texture->Height() != height || texture->InternalFormat() != format) {
+        texture = Texture::Create(width, height, format);
+    }
+}
+
 void SampleWholeTexels(Texture& input, const Texture& target) {
     // Whole texels land on whole texels only when the sizes agree.
     if (input.Width() == target.Width() && input.Height() == target.Height()) {

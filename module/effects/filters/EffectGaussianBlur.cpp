@@ -522,12 +522,7 @@ void AxisReduction::Run(const Frame& frame, BlurAxis axis, const CoarseGaussian&
     const GLenum format = ReductionFormat(frame);
     const auto make = [&](TexturePtr& texture, int level) {
         const int levelSide = LevelWidth(side, level);
-        const int textureWidth = alongX ? levelSide : width;
-        const int textureHeight = alongX ? height : levelSide;
-        if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight ||
-            texture->InternalFormat() != format) {
-            texture = Texture::Create(textureWidth, textureHeight, format);
-        }
+        FitTexture(texture, alongX ? levelSide : width, alongX ? height : levelSide, format);
     };
     make(first_, direct);
     make(second_, coarse.levels == direct ? direct : direct + 1);
@@ -608,9 +603,6 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
     if (!runningSums) {
         blurCache.runningSums.Release();
     }
-    if (!slidingWindows) {
-        blurCache.slidingWindows.Release();
-    }
     if (slidingWindows) {
         blurCache.horizontal.reset();
         blurCache.wide.reset();
@@ -618,6 +610,7 @@ void EffectGaussianBlur::Processing(FramePtr& dst, DataVideoPtr& src, double /*t
         blurCache.slidingWindows.Run(rgba, *dst, kernel, storage);
         return;
     }
+    blurCache.slidingWindows.Release();
     if (coarse.levels > 0) {
         blurCache.horizontal.reset();
         PyramidBlur(dst, rgba, coarse, blurCache, storage);

@@ -296,11 +296,8 @@ int BucketShift(int reach) {
 /// A texture of `along` texels along the axis and the frame's other side across it, reused when it
 /// has that size.
 void Fit(TexturePtr& texture, BlurAxis axis, int along, int width, int height) {
-    const int textureWidth = axis == BlurAxis::Across ? along : width;
-    const int textureHeight = axis == BlurAxis::Across ? height : along;
-    if (!texture || texture->Width() != textureWidth || texture->Height() != textureHeight) {
-        texture = Texture::Create(textureWidth, textureHeight, GL_RGBA32UI);
-    }
+    const bool alongX = axis == BlurAxis::Across;
+    FitTexture(texture, alongX ? along : width, alongX ? height : along, GL_RGBA32UI);
 }
 
 }  // namespace

@@ -339,11 +339,8 @@ void Fit(std::vector<TexturePtr>& textures, int width, int height, std::size_t c
          GLenum format = GL_RGBA32UI) {
     textures.resize(count);
     for (TexturePtr& texture : textures) {
-        if (!texture || texture->Width() != width || texture->Height() != height) {
-            texture = Texture::Create(width, height, format);
-        }
-        // Integer textures are complete, and so read, only with nearest sampling.
-        texture->Tweak(Texture::Params::Nearest());
+        FitTexture(texture, width, height, format);
+        NearestSampled(texture);
     }
 }
 
