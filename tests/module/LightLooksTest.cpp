@@ -571,5 +571,72 @@ TEST(EffectNeonLamp, MatchesItsChainsAtRealSizes) {
     }
 }
 
+/// Single lit pixels, a lit line of one pixel and a lit block in a corner, on a transparent ground
+/// of level `ground`, one of the pixels by an edge: where the glow falls from its peak into the
+/// dark, the steepest case for the chains' nodes and for the light they leave unread.
+struct Sparks {
+    Image picture;
+    std::vector<int> columns;
+    std::vector<int> rows;
+};
+
+Sparks MakeSparks(int width, int height, uint8_t ground) {
+    Sparks sparks{{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4)}, {}, {}};
+    for (std::size_t pixel = 0; pixel < sparks.picture.rgba.size(); pixel += 4) {
+        std::fill_n(sparks.picture.rgba.begin() + static_cast<std::ptrdiff_t>(pixel), 3, ground);
+    }
+    const auto light = [&](int x, int y, Rgba color) { Put(sparks.picture, x, y, color); };
+    const int middle = height / 2;
+    const int blockLeft = width - width / 4;
+    const int blockBottom = height / 4;
+    light(width / 2, middle, {1, 1, 1, 1});
+    light(2, middle / 2, {1, 0.8, 0.3, 1});
+    for (int x = width / 5; x < width / 5 + width / 10; ++x) {
+        light(x, height - height / 4, {0.3, 0.6, 1, 1});
+    }
+    for (int y = 0; y < blockBottom; ++y) {
+        for (int x = blockLeft; x < width; ++x) {
+            light(x, y, {1, 1, 1, 1});
+        }
+    }
+    const auto around = [](std::vector<int>& probes, int side, std::initializer_list<int> centres) {
+        for (const int centre : centres) {
+            for (const int distance : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 300, 340, 377}) {
+                for (const int at : {centre - distance, centre + distance}) {
+                    if (at >= 0 && at < side) {
+                        probes.push_back(at);
+                    }
+                }
+            }
+        }
+        std::sort(probes.begin(), probes.end());
+        probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
+    };
+    around(sparks.columns, width, {width / 2, 2, width / 5, blockLeft});
+    around(sparks.rows, height, {middle, middle / 2, height - height / 4, blockBottom});
+    return sparks;
+}
+
+// On black the driver's exp lifts any glow, however faint, to at least its float's last step below
+// 1, which the alpha's root shows as a few levels above an intensity of 0.5: the ground one level
+// above black keeps the steep gamma without it.
+TEST(EffectNeonLamp, KeepsTheGlowOfSparksOnATransparentGround) {
+    struct Case {
+        int width;
+        int height;
+        uint8_t ground;
+        double intensity;
+    };
+    for (const Case& c : {Case{1920, 1080, 0, 0.2}, Case{1920, 1080, 0, 0.7}, Case{1920, 1080, 0, 1.0},
+                          Case{1920, 1080, 0, 0.5}, Case{3840, 2160, 0, 0.5}, Case{1920, 1080, 1, 1.0}}) {
+        const Sparks sparks = MakeSparks(c.width, c.height, c.ground);
+        Proc::SettingsEffectNeonLamp settings;
+        settings.intensity = c.intensity;
+        const Image rendered = RenderOneInput("EffectNeonLamp", settings, sparks.picture);
+        EXPECT_TRUE(PixelsNear(rendered, NeonAt(sparks.picture, rendered, c.intensity, sparks.columns, sparks.rows)))
+            << fmt::format("{}x{} on level {} at intensity {}", c.width, c.height, c.ground, c.intensity);
+    }
+}
+
 }  // namespace
 }  // namespace Kelpin::Test
