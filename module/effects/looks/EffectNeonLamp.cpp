@@ -190,14 +190,14 @@ const float kExposure = 1.0;
 const float kGamma = 2.2;
 const vec3 kAlphaWeights = vec3(2.0, 1.0, 3.0);
 const float kAlphaWeightSum = 6.0;
-// Below this, 1 - exp(-x) is summed from its series: in float, exp(-x) of the faintest light
+// Nearer 0 than this, 1 - exp(-x) is summed from its series: in float, exp(-x) of the faintest light
 // rounds to the float below 1, which the gamma and the alpha's power would lift to a few levels.
 const float kFaintLight = 0.01;
 {0}
 // 1 - exp(-x), also for the faintest light.
 vec3 ToneMapped(vec3 light) {{
     vec3 series = light * (1.0 - light * (0.5 - light * (1.0 / 6.0 - light * (1.0 / 24.0))));
-    return mix(1.0 - exp(-light), series, vec3(lessThan(light, vec3(kFaintLight))));
+    return mix(1.0 - exp(-light), series, vec3(lessThan(abs(light), vec3(kFaintLight))));
 }}
 
 void main() {{
