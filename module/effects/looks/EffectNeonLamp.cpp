@@ -103,35 +103,43 @@ void main() {{
                        axis);
 }
 
-// From the nodes of one axis to every pixel of it, by the cubic through the four nodes around the
-// pixel (the first or last four at the ends), whose weights `cubic` holds for each pixel. The glow is
-// smooth on the scale of the node spacing, and never below 0.
-std::string SpreadText(char axis) {
+// GLSL: `vec3 Spread<name>(sampler2D tex, sampler2D cubic, int spacing, int nodes)`, the light at the
+// fragment's pixel from the nodes of its axis in `tex`, by the cubic through the four nodes around
+// the pixel (the first or last four at the ends), whose weights `cubic` holds for each pixel. The
+// glow is smooth on the scale of the node spacing, and never below 0.
+std::string SpreadFunction(const char* name, char axis) {
     return fmt::format(R"glsl(
+vec3 Spread{0}(sampler2D tex, sampler2D cubic, int spacing, int nodes) {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int pixel = texel.{1};
+    vec4 weight = texelFetch(cubic, ivec2(pixel, 0), 0);
+    ivec2 at = texel;
+    at.{1} = clamp(pixel / spacing - 1, 0, nodes - 4);
+    vec3 sum = texelFetch(tex, at, 0).rgb * weight.x;
+    at.{1} += 1;
+    sum += texelFetch(tex, at, 0).rgb * weight.y;
+    at.{1} += 1;
+    sum += texelFetch(tex, at, 0).rgb * weight.z;
+    at.{1} += 1;
+    sum += texelFetch(tex, at, 0).rgb * weight.w;
+    return max(sum, vec3(0.0));
+}}
+)glsl",
+                       name, axis);
+}
+
+// From the nodes across to every pixel across.
+std::string SpreadAcrossText() {
+    return SpreadFunction("Across", 'x') + R"glsl(
 uniform sampler2D tex;
 uniform sampler2D cubic;
 uniform int spacing;
 uniform int nodes;
 
-const int kNodes = 4;
-
-void main() {{
-    ivec2 texel = ivec2(gl_FragCoord.xy);
-    int pixel = texel.{0};
-    vec4 weight = texelFetch(cubic, ivec2(pixel, 0), 0);
-    ivec2 at = texel;
-    at.{0} = clamp(pixel / spacing - 1, 0, nodes - kNodes);
-    vec3 sum = texelFetch(tex, at, 0).rgb * weight.x;
-    at.{0} += 1;
-    sum += texelFetch(tex, at, 0).rgb * weight.y;
-    at.{0} += 1;
-    sum += texelFetch(tex, at, 0).rgb * weight.z;
-    at.{0} += 1;
-    sum += texelFetch(tex, at, 0).rgb * weight.w;
-    gl_FragColor = vec4(max(sum, vec3(0.0)), 1.0);
-}}
-)glsl",
-                       axis);
+void main() {
+    gl_FragColor = vec4(SpreadAcross(tex, cubic, spacing, nodes), 1.0);
+}
+)glsl";
 }
 
 const ShaderSourceKeeper mapAcross{"NeonLampMapShader_across", VShader::Id::FullFrame, [] { return MapText('x'); },
@@ -139,7 +147,7 @@ const ShaderSourceKeeper mapAcross{"NeonLampMapShader_across", VShader::Id::Full
 const ShaderSourceKeeper mapDown{"NeonLampMapShader_down", VShader::Id::FullFrame, [] { return MapText('y'); },
                                  "EffectNeonLamp"};
 const ShaderSourceKeeper spreadAcross{"NeonLampSpreadShader_across", VShader::Id::FullFrame,
-                                      [] { return SpreadText('x'); }, "EffectNeonLamp"};
+                                      [] { return SpreadAcrossText(); }, "EffectNeonLamp"};
 
 // The glow is strongest inside the shape; tone mapping keeps the added light below white, and the
 // alpha follows the brightness so that the glow fades out around the shape. The glow of a chain
@@ -155,17 +163,7 @@ uniform int spacing{0};
 uniform int nodes{0};
 
 vec3 Glow{0}() {{
-    ivec2 texel = ivec2(gl_FragCoord.xy);
-    vec4 weight = texelFetch(cubic{0}, ivec2(texel.y, 0), 0);
-    ivec2 at = ivec2(texel.x, clamp(texel.y / spacing{0} - 1, 0, nodes{0} - 4));
-    vec3 sum = texelFetch(blurTex{0}, at, 0).rgb * weight.x;
-    at.y += 1;
-    sum += texelFetch(blurTex{0}, at, 0).rgb * weight.y;
-    at.y += 1;
-    sum += texelFetch(blurTex{0}, at, 0).rgb * weight.z;
-    at.y += 1;
-    sum += texelFetch(blurTex{0}, at, 0).rgb * weight.w;
-    return max(sum, vec3(0.0));
+    return SpreadDown(blurTex{0}, cubic{0}, spacing{0}, nodes{0});
 }}
 )glsl"
                                                     : R"glsl(
@@ -193,7 +191,7 @@ const float kAlphaWeightSum = 6.0;
 // Nearer 0 than this, 1 - exp(-x) is summed from its series: in float, exp(-x) of the faintest light
 // rounds to the float below 1, which the gamma and the alpha's power would lift to a few levels.
 const float kFaintLight = 0.01;
-{0}
+{1}{0}
 // 1 - exp(-x), also for the faintest light.
 vec3 ToneMapped(vec3 light) {{
     vec3 series = light * (1.0 - light * (0.5 - light * (1.0 / 6.0 - light * (1.0 / 24.0))));
@@ -215,7 +213,7 @@ void main() {{
     gl_FragColor = color;
 }}
 )glsl",
-                       reads);
+                       reads, SpreadFunction("Down", 'y'));
 }
 
 ShaderSourceKeeper PostprocessKeeper(unsigned spread) {
@@ -507,10 +505,22 @@ constexpr int kMostPixelMapTaps = 64;
 /// Whether a chain of `rounds` rounds whose nodes are its pixels costs less through its map, which
 /// reads 2 reach + 1 pixels on each axis, than round by round: its map reads each weight as well, a
 /// quarter of a read more for each pixel.
-bool MapCostsLess(const BlurChain& chain, int rounds) {
-    const std::vector<double> whole = WholeTable(chain.weights);
-    const int taps = 2 * ReachOf(Composed(whole, rounds)) + 1;
-    return taps <= kMostPixelMapTaps && taps * 5 / 4 < rounds * static_cast<int>(whole.size());
+bool MapCostsLess(std::size_t chain, int rounds) {
+    // The reach of each chain's rounds, from none to the most, worked out at the first frame.
+    static const std::array<std::vector<int>, 3> reaches = [] {
+        std::array<std::vector<int>, 3> all;
+        for (std::size_t c = 0; c < kChains.size(); ++c) {
+            const std::vector<double> whole = WholeTable(kChains[c].weights);
+            all[c] = {0};
+            for (int n = 1; n <= static_cast<int>(kChains[c].passesPerIntensity); ++n) {
+                all[c].push_back(ReachOf(Composed(whole, n)));
+            }
+        }
+        return all;
+    }();
+    const int taps = 2 * reaches[chain][static_cast<std::size_t>(rounds)] + 1;
+    const auto tableTaps = static_cast<int>(2 * kChains[chain].weights.size() - 1);
+    return taps <= kMostPixelMapTaps && taps * 5 / 4 < rounds * tableTaps;
 }
 
 /// The float buffers of the glow, made again when the frame size changes: the picture in linear
@@ -674,7 +684,7 @@ void EffectNeonLamp::Processing(FramePtr& dst, DataVideoPtr& src, double /*time*
             neonCache.pairs[chain] = {};
             maps = {};
             blurred[chain] = neonCache.working;
-        } else if (rounds > 1 && MapCostsLess(kChains[chain], rounds)) {
+        } else if (rounds > 1 && MapCostsLess(chain, rounds)) {
             blurred[chain] =
                 RunMapsAtPixels(neonCache.working, neonCache.FittedPair(chain), maps, kChains[chain], rounds, storage);
         } else {
