@@ -58,6 +58,13 @@ void Pass::DrawInto(std::span<const TexturePtr> targets) const {
     storage_.Quad().Draw(program_);
 }
 
+void Pass::DrawIntoLayers(const Texture& target) const {
+    storage_.FBO().AttachLayers(target);
+    BindInputs(target);
+    storage_.Quad().Activate();
+    storage_.Quad().Draw(program_);
+}
+
 void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
     BindAll(target.GetFirstTexture());
     mesh.Activate();

@@ -47,6 +47,9 @@ public:
     /// Draws the full-frame quad over the whole of `targets`, textures of one size that take the
     /// program's outputs 0, 1, ... in turn.
     void DrawInto(std::span<const TexturePtr> targets) const;
+    /// Draws the full-frame quad over the whole of the array texture `target`, whose layers take
+    /// the program's outputs 0, 1, ... in turn.
+    void DrawIntoLayers(const Texture& target) const;
     /// Draws a 3-D mesh, under the caller's blend and cull state.
     void DrawInto(const Frame& target, const Mesh3d& mesh) const;
 

@@ -124,21 +124,39 @@ void Surface::Attach(std::span<const Texture* const> textures) const {
         throw std::invalid_argument(fmt::format("A draw has 1 to {} targets, not {}", kMostTargets, textures.size()));
     }
     const auto count = static_cast<int>(textures.size());
-    std::array<GLenum, kMostTargets> buffers{};
     for (int i = 0; i < count; ++i) {
         glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0 + i, textures[static_cast<std::size_t>(i)]->Id(), 0);
-        buffers[static_cast<std::size_t>(i)] = GL_COLOR_ATTACHMENT0 + i;
     }
+    Target(count, *textures[0]);
+}
+
+void Surface::AttachLayers(const Texture& texture) const {
+    const int count = texture.Layers();
+    if (count < 1 || count > kMostTargets) {
+        throw std::invalid_argument(
+            fmt::format("A draw into layers has 1 to {} of them, not {}", kMostTargets, texture.Layers()));
+    }
+    for (int i = 0; i < count; ++i) {
+        glNamedFramebufferTextureLayer(id_, GL_COLOR_ATTACHMENT0 + i, texture.Id(), 0, i);
+    }
+    Target(count, texture);
+}
+
+void Surface::Target(int count, const Texture& first) const {
     // Targets left attached from a wider draw would keep the frame buffer's sizes apart.
     for (int i = count; i < attached_; ++i) {
         glNamedFramebufferTexture(id_, GL_COLOR_ATTACHMENT0 + i, 0, 0);
     }
     if (count != attached_) {
+        std::array<GLenum, kMostTargets> buffers{};
+        for (int i = 0; i < count; ++i) {
+            buffers[static_cast<std::size_t>(i)] = GL_COLOR_ATTACHMENT0 + i;
+        }
         glNamedFramebufferDrawBuffers(id_, count, buffers.data());
         attached_ = count;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, id_);
-    glViewport(0, 0, textures[0]->Width(), textures[0]->Height());
+    glViewport(0, 0, first.Width(), first.Height());
 }
 
 ShaderStorage::ShaderStorage() : quad_(false), frameQuad_(true) {}

@@ -30,10 +30,16 @@ public:
     /// Makes `textures`, all of one size, the targets of a fragment shader's outputs 0, 1, ... (at
     /// most kMostTargets); the viewport covers them. The next single Attach draws into one again.
     void Attach(std::span<const Texture* const> textures) const;
+    /// Makes the layers of the array texture `texture` (at most kMostTargets) the targets of a
+    /// fragment shader's outputs 0, 1, ... in turn; the viewport covers them.
+    void AttachLayers(const Texture& texture) const;
 
     static constexpr int kMostTargets = 8;
 
 private:
+    /// Draws into outputs 0 .. count - 1, now attached, over the whole of `first`'s size.
+    void Target(int count, const Texture& first) const;
+
     GLuint id_ = 0;
     mutable int attached_ = 1;
 };

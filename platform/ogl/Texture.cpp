@@ -59,11 +59,26 @@ TexturePtr Texture::Create(int width, int height, GLenum internalFormat) {
         throw std::invalid_argument(
             fmt::format("A frame of {}x{} pixels is beyond the GL limit of 1 to {} a side", width, height, limit));
     }
-    return new Texture(manager.Pool().Take(width, height, internalFormat), width, height, internalFormat);
+    return new Texture(manager.Pool().Take(width, height, internalFormat), width, height, 0, internalFormat);
 }
 
-Texture::Texture(GLuint id, int width, int height, GLenum internalFormat)
-    : id_(id), width_(width), height_(height), internalFormat_(internalFormat) {
+TexturePtr Texture::CreateLayers(int width, int height, int layers, GLenum internalFormat) {
+    auto& manager = OglManager::GetInstance();
+    const int limit = manager.MaxTextureSize();
+    GLint layerLimit = 0;
+    glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &layerLimit);
+    if (width < 1 || height < 1 || width > limit || height > limit || layers < 1 || layers > layerLimit) {
+        throw std::invalid_argument(
+            fmt::format("{} layers of {}x{} pixels are beyond the GL limits of 1 to {} a side "
+                        "and 1 to {} layers",
+                        layers, width, height, limit, layerLimit));
+    }
+    return new Texture(manager.Pool().Take(width, height, internalFormat, layers), width, height, layers,
+                       internalFormat);
+}
+
+Texture::Texture(GLuint id, int width, int height, int layers, GLenum internalFormat)
+    : id_(id), width_(width), height_(height), layers_(layers), internalFormat_(internalFormat) {
     ApplyParams();
 }
 
@@ -71,14 +86,15 @@ Texture::~Texture() {
     const GLuint id = id_;
     const int width = width_;
     const int height = height_;
+    const int layers = layers_;
     const GLenum internalFormat = internalFormat_;
     // The last reference may go on any thread and must not throw: a texture that cannot go back is lost.
     try {
         if (IsOpenGLThread()) {
-            OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
+            OglManager::GetInstance().Pool().Give(id, width, height, internalFormat, layers);
         } else {
             OglManager::GetInstance().Post([=](const class ShaderStorage&) {
-                OglManager::GetInstance().Pool().Give(id, width, height, internalFormat);
+                OglManager::GetInstance().Pool().Give(id, width, height, internalFormat, layers);
             });
         }
     } catch (const std::exception& error) {
@@ -116,7 +132,11 @@ void Texture::ApplyParams() {
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the GL texture this object owns
 void Texture::Upload(GLenum format, GLenum type, const void* pixels) {
-    glTextureSubImage2D(id_, 0, 0, 0, width_, height_, format, type, pixels);
+    if (layers_ == 0) {
+        glTextureSubImage2D(id_, 0, 0, 0, width_, height_, format, type, pixels);
+    } else {
+        glTextureSubImage3D(id_, 0, 0, 0, 0, width_, height_, layers_, format, type, pixels);
+    }
 }
 
 void Texture::Download(GLenum format, GLenum type, void* pixels, std::size_t bytes) const {
@@ -124,19 +144,19 @@ void Texture::Download(GLenum format, GLenum type, void* pixels, std::size_t byt
 }
 
 std::vector<uint8_t> Texture::DownloadRGBA8() const {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 4);
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * std::max(layers_, 1) * 4);
     Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
     return pixels;
 }
 
 std::vector<float> Texture::DownloadRGBAFloat() const {
-    std::vector<float> pixels(static_cast<std::size_t>(width_) * height_ * 4);
+    std::vector<float> pixels(static_cast<std::size_t>(width_) * height_ * std::max(layers_, 1) * 4);
     Download(GL_RGBA, GL_FLOAT, pixels.data(), pixels.size() * sizeof(float));
     return pixels;
 }
 
 std::size_t Texture::Bytes() const {
-    return static_cast<std::size_t>(width_) * height_ * BytesPerPixel(internalFormat_);
+    return static_cast<std::size_t>(width_) * height_ * std::max(layers_, 1) * BytesPerPixel(internalFormat_);
 }
 
 TexturePool::~TexturePool() {
@@ -152,21 +172,29 @@ void TexturePool::Clear() {
     pooledBytes_ = 0;
 }
 
-GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
+std::size_t TexturePool::KeyBytes(const Key& key) {
+    const auto [width, height, layers, format] = key;
+    return static_cast<std::size_t>(width) * height * std::max(layers, 1) * BytesPerPixel(format);
+}
+
+GLuint TexturePool::Take(int width, int height, GLenum internalFormat, int layers) {
     ++live_;
-    const Key key{width, height, internalFormat};
+    const Key key{width, height, layers, internalFormat};
     GLuint id = 0;
     if (auto found = free_.find(key); found != free_.end() && !found->second.empty()) {
         // The one given back last, which is the last of its key in the order.
         id = found->second.back();
         found->second.pop_back();
-        pooledBytes_ -= static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
+        pooledBytes_ -= KeyBytes(key);
         const auto last =
             std::find_if(order_.rbegin(), order_.rend(), [&key](const auto& kept) { return kept.first == key; });
         order_.erase(std::next(last).base());
-    } else {
+    } else if (layers == 0) {
         glCreateTextures(GL_TEXTURE_2D, 1, &id);
         glTextureStorage2D(id, 1, internalFormat, width, height);
+    } else {
+        glCreateTextures(GL_TEXTURE_2D_ARRAY, 1, &id);
+        glTextureStorage3D(id, 1, internalFormat, width, height, layers);
     }
     if (poison_) {
         if (internalFormat == GL_R8UI || internalFormat == GL_RGBA32UI) {
@@ -183,12 +211,12 @@ GLuint TexturePool::Take(int width, int height, GLenum internalFormat) {
     return id;
 }
 
-void TexturePool::Give(GLuint id, int width, int height, GLenum internalFormat) {
+void TexturePool::Give(GLuint id, int width, int height, GLenum internalFormat, int layers) {
     --live_;
-    const Key key{width, height, internalFormat};
+    const Key key{width, height, layers, internalFormat};
     free_[key].push_back(id);
     order_.emplace_back(key, ++gives_);
-    pooledBytes_ += static_cast<std::size_t>(width) * height * BytesPerPixel(internalFormat);
+    pooledBytes_ += KeyBytes(key);
     while (!order_.empty() && (pooledBytes_ > byteLimit_ || order_.front().second + kIdleGives < gives_)) {
         DropOldest();
     }
@@ -203,8 +231,7 @@ void TexturePool::DropOldest() {
     if (ids.empty()) {
         free_.erase(key);
     }
-    const auto [width, height, format] = key;
-    pooledBytes_ -= static_cast<std::size_t>(width) * height * BytesPerPixel(format);
+    pooledBytes_ -= KeyBytes(key);
 }
 
 }  // namespace Kelpin::Ogl

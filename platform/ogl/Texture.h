@@ -33,6 +33,10 @@ public:
     /// undefined, with the default parameters. GL_R8UI and GL_RGBA32UI hold unsigned integers, which
     /// only nearest sampling reads.
     static boost::intrusive_ptr<Texture> Create(int width, int height, GLenum internalFormat);
+    /// A two-dimensional array texture of `layers` layers of that size and format, as Create
+    /// makes them: for the passes that write several targets a fragment (Surface::AttachLayers)
+    /// and read them back through one sampler2DArray.
+    static boost::intrusive_ptr<Texture> CreateLayers(int width, int height, int layers, GLenum internalFormat);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -40,6 +44,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     GLenum InternalFormat() const { return internalFormat_; }
+    /// The layers of an array texture; 0 for a plain two-dimensional one.
+    int Layers() const { return layers_; }
 
     /// Binds the texture to a sampler unit; -1 binds it to unit 0.
     void Use(int unit) const;
@@ -47,9 +53,9 @@ public:
     void Tweak(const Params& params);
     const Params& GetParams() const { return params_; }
 
-    /// Replaces the whole picture; rows are tightly packed, row 0 first.
+    /// Replaces the whole picture; rows are tightly packed, row 0 first, then layer by layer.
     void Upload(GLenum format, GLenum type, const void* pixels);
-    /// Reads the whole picture back; rows tightly packed, row 0 first.
+    /// Reads the whole picture back; rows tightly packed, row 0 first, then layer by layer.
     void Download(GLenum format, GLenum type, void* pixels, std::size_t bytes) const;
     std::vector<uint8_t> DownloadRGBA8() const;
     std::vector<float> DownloadRGBAFloat() const;
@@ -59,7 +65,7 @@ public:
 
 private:
     friend class TexturePool;
-    Texture(GLuint id, int width, int height, GLenum internalFormat);
+    Texture(GLuint id, int width, int height, int layers, GLenum internalFormat);
     ~Texture() override;
 
     void ResetParams();
@@ -68,6 +74,7 @@ private:
     GLuint id_;
     int width_;
     int height_;
+    int layers_;
     GLenum internalFormat_;
     Params params_;
 
@@ -88,8 +95,9 @@ public:
 
     static constexpr uint64_t kIdleGives = 64;
 
-    GLuint Take(int width, int height, GLenum internalFormat);
-    void Give(GLuint id, int width, int height, GLenum internalFormat);
+    /// `layers` 0 for a plain two-dimensional texture, else the layers of an array texture.
+    GLuint Take(int width, int height, GLenum internalFormat, int layers = 0);
+    void Give(GLuint id, int width, int height, GLenum internalFormat, int layers = 0);
     /// Frees every texture kept.
     void Clear();
 
@@ -102,7 +110,8 @@ public:
     void SetPoison(const std::optional<std::array<float, 4>>& value) { poison_ = value; }
 
 private:
-    using Key = std::tuple<int, int, GLenum>;
+    using Key = std::tuple<int, int, int, GLenum>;
+    static std::size_t KeyBytes(const Key& key);
     /// Frees the texture given back first.
     void DropOldest();
 

@@ -513,6 +513,21 @@ TEST(TexturePool, ReusesTexturesAndCountsEveryOneBack) {
     EXPECT_EQ(pooled, 0U);
 }
 
+TEST(TexturePool, KeepsArrayTexturesApartFromPlainOnesAndCountsTheirLayers) {
+    RunAsTask([](const Ogl::ShaderStorage&) {
+        Ogl::TexturePool pool(std::size_t{1} << 30);
+        const GLuint plain = pool.Take(6, 3, GL_RGBA32F);
+        pool.Give(plain, 6, 3, GL_RGBA32F);
+        const GLuint layered = pool.Take(6, 3, GL_RGBA32F, 8);
+        EXPECT_NE(layered, plain) << "a plain texture handed out for an array one";
+        pool.Give(layered, 6, 3, GL_RGBA32F, 8);
+        EXPECT_EQ(pool.PooledBytes(), std::size_t{6} * 3 * 16 * (1 + 8));
+        EXPECT_EQ(pool.Take(6, 3, GL_RGBA32F), plain);
+        pool.Give(plain, 6, 3, GL_RGBA32F);
+        pool.Clear();
+    });
+}
+
 TEST(TexturePool, KeepsATextureOnlyUntilAFewDozenOthersHaveComeBack) {
     RunAsTask([](const Ogl::ShaderStorage&) {
         constexpr std::size_t kLimit = std::size_t{1} << 30;
