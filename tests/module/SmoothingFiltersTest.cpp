@@ -273,6 +273,7 @@ TEST(EffectOilPaint, FramesOfRealSizeTakeTheBlocksWorkedOutInDoublePrecision) {
     };
     const Case cases[] = {
         {"first gallery picture", GalleryPicture(Host::DrawPictureA(1920, 1080)), "{}", 9},
+        {"first gallery picture", GalleryPicture(Host::DrawPictureA(3840, 2160)), "{}", 19},
         {"noise", Speckle(3840, 2160, 5), "{}", 19},
         {"second gallery picture", GalleryPicture(Host::DrawPictureB(1920, 1080)),
          R"({"brushSize": 20, "brushScale": 2})", 76},
