@@ -86,9 +86,11 @@ void Pass::BindInputs(const Texture& targetTexture) const {
     }
 }
 
-void FitTexture(TexturePtr& texture, int width, int height, GLenum format) {
-    if (!texture || texture->Width() != width || texture->Height() != height || texture->InternalFormat() != format) {
-        texture = Texture::Create(width, height, format);
+void FitTexture(TexturePtr& texture, int width, int height, GLenum format, int layers) {
+    if (!texture || texture->Width() != width || texture->Height() != height || texture->InternalFormat() != format ||
+        texture->Layers() != layers) {
+        texture =
+            layers == 0 ? Texture::Create(width, height, format) : Texture::CreateLayers(width, height, layers, format);
     }
 }
 

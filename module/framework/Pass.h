@@ -79,9 +79,10 @@ private:
 /// cost. Draws that read between texels must not use it.
 void SampleWholeTexels(Texture& input, const Texture& target);
 
-/// Keeps `texture` when it has this size and format, else makes one that has: for the textures that
-/// passes keep between frames.
-void FitTexture(TexturePtr& texture, int width, int height, GLenum format);
+/// Keeps `texture` when it has this size and format (and these layers: 0 for a plain texture, else
+/// an array texture of that many), else makes one that has: for the textures that passes keep
+/// between frames.
+void FitTexture(TexturePtr& texture, int width, int height, GLenum format, int layers = 0);
 
 /// `texture`, sampled with nearest filtering from now on: integer textures are complete, and so
 /// read, only so.

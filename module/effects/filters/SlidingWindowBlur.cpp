@@ -1,8 +1,5 @@
 #include "effects/filters/SlidingWindowBlur.h"
 
-#include <array>
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -28,9 +25,9 @@ namespace {
 // unsigned integer textures (see PackedLevels.h): output m of a fragment goes to channel m % 4 of
 // target m / 4. The across pass writes textures of the frame's height, whose texel g of plane p
 // (from p * groups) holds the samples from kSamples g on. The down pass reads one of them in
-// each of kTargets draws, into a strip of its own targets a kTargets-th as wide: in strip a,
-// column p * 4 groups + 4 g + c is pixel 2 (kSamples g + 4 a + c) + p of the frame. A last pass
-// unpacks the down pass's targets into the frame.
+// each of kTargets draws, into a strip of its own targets (the layers of one array texture) a
+// kTargets-th as wide: in strip a, column p * 4 groups + 4 g + c is pixel 2 (kSamples g + 4 a + c)
+// + p of the frame. A last pass unpacks the down pass's layers into the frame.
 constexpr int kChannels = 4;
 constexpr int kTargets = 8;
 constexpr int kSamples = kChannels * kTargets;
@@ -296,11 +293,11 @@ void main() {{
 }
 
 // Pixel (x, y) of the frame: x in the down pass's strip and column (see above), y in its row of
-// target (y >> 3) % kTargets, which the draw for that target covers.
+// layer (y >> 3) % kTargets.
 std::string UnpackText() {
     return fmt::format(R"glsl(
 {0}
-uniform usampler2D blurred;
+uniform usampler2DArray blurred;
 uniform sampler2D tex;
 {1}
 void main() {{
@@ -310,12 +307,12 @@ void main() {{
     int x = (across / {3}) * {4} * acrossGroups + (texel.x & 1) * {3} * acrossGroups + (column / {2}) * {3} +
             across % {3};
     int row = texel.y >> 1;
-    ivec2 at = ivec2(x, (texel.y & 1) * groups + row / {2});
+    ivec3 at = ivec3(x, (texel.y & 1) * groups + row / {2}, (row / {3}) % {5});
     uint pixel = texelFetch(blurred, at, 0)[row % {3}];
     gl_FragColor = vec4(UnpackLevels(pixel).rgb, texelFetch(tex, texel, 0).a);
 }}
 )glsl",
-                       kFlats, kPackedLevelsGlsl, kSamples, kChannels, 2 * kChannels);
+                       kFlats, kPackedLevelsGlsl, kSamples, kChannels, 2 * kChannels, kTargets);
 }
 
 const ShaderSourceKeeper slideAcross{"EffectBlur_slideAcross", kSlidingVertex,
@@ -362,7 +359,8 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
     const int groupsDown = Groups(height);
     const int strip = 2 * kChannels * groupsAcross;
     Fit(across_, 2 * groupsAcross, height);
-    Fit(down_, kTargets * strip, 2 * groupsDown);
+    FitTexture(down_, kTargets * strip, 2 * groupsDown, GL_RGBA32UI, kTargets);
+    NearestSampled(down_);
     const FlatKernelFit fit = FitFlatKernel(kernel);
     const auto weights = [&](Pass& pass) -> Pass& {
         return pass.Uniform("kernelReach", kernel.size)
@@ -425,45 +423,22 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
             .Uniform("sourceGroups", groupsAcross)
             .Uniform("sourceStart", part * strip)
             .Uniform("frameSide", height)
-            .DrawInto(down_);
+            .DrawIntoLayers(*down_);
     }
-    // The rows of the frame held by target 0, the others' lie 2 kChannels rows further on each.
-    constexpr int kRows = 2 * kChannels;
-    constexpr int kPeriod = kRows * kTargets;
-    if (!stripes_ || stripesHeight_ != height) {
-        PackedMesh mesh;
-        const auto clip = [&](int row) { return -1.0F + 2.0F * static_cast<float>(row) / static_cast<float>(height); };
-        for (int top = 0; top < height; top += kPeriod) {
-            const float low = clip(top);
-            const float high = clip(top + kRows);
-            const auto base = static_cast<uint32_t>(mesh.vertices.size() / 4);
-            mesh.vertices.insert(mesh.vertices.end(), {0.0F, 0.0F, -1.0F, low, 1.0F, 0.0F, 1.0F, low, 1.0F, 1.0F, 1.0F,
-                                                       high, 0.0F, 1.0F, -1.0F, high});
-            mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-        stripes_ = std::make_unique<Quad>(mesh, GL_STATIC_DRAW);
-        stripesHeight_ = height;
-    }
-    for (int part = 0; part < kTargets; ++part) {
-        const glm::vec4 placement(1.0F, 1.0F, 0.0F,
-                                  2.0F * static_cast<float>(kRows * part) / static_cast<float>(height));
-        Pass last(storage, unpack);
-        last.PerPixel("blurred", down_[static_cast<std::size_t>(part)])
-            .PerPixel("tex", source)
-            .Uniform("placement", placement)
-            .Uniform("planeGroups", groupsDown)
-            .Uniform("sourceGroups", groupsAcross)
-            .DrawInto(target.GetFirstTexture(), *stripes_);
-    }
+    Pass(storage, unpack)
+        .PerPixel("blurred", down_)
+        .PerPixel("tex", source)
+        .Uniform("placement", kWhole)
+        .Uniform("planeGroups", groupsDown)
+        .Uniform("sourceGroups", groupsAcross)
+        .DrawInto(target.GetFirstTexture());
 }
 
 void SlidingWindowBlur::Release() {
     across_.clear();
-    down_.clear();
+    down_.reset();
     acrossBlocks_.clear();
     downBlocks_.clear();
-    stripes_.reset();
-    stripesHeight_ = 0;
 }
 
 }  // namespace Kelpin::Ogl

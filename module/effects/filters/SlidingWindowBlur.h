@@ -4,7 +4,6 @@
 // 8-bit channels: each fragment works out several consecutive samples of one parity plane by
 // sliding the window's sums along it, so that after the first each costs two reads. OpenGL thread.
 
-#include <memory>
 #include <vector>
 
 #include "effects/filters/RunningSumBlur.h"
@@ -29,13 +28,11 @@ public:
 
 private:
     std::vector<TexturePtr> across_;
-    std::vector<TexturePtr> down_;
+    // The down pass's targets, as the layers of one array texture.
+    TexturePtr down_;
     // The sums of the levels, offsets and offsets squared of each block of samples, for wide kernels.
     std::vector<TexturePtr> acrossBlocks_;
     std::vector<TexturePtr> downBlocks_;
-    // The bands of rows that the last pass draws from each of the down pass's targets in turn.
-    std::unique_ptr<Quad> stripes_;
-    int stripesHeight_ = 0;
 };
 
 }  // namespace Kelpin::Ogl
