@@ -132,6 +132,7 @@ void OglManager::Loop() {
     try {
         context = std::make_unique<EglContext>();
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxArrayLayers_);
         Proc::ImageHandler::SetMaxSide(maxTextureSize_);
         glGetIntegerv(GL_VIEWPORT, initialViewport_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

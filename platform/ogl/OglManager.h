@@ -69,6 +69,7 @@ public:
 
     TexturePool& Pool();
     int MaxTextureSize() const { return maxTextureSize_; }
+    int MaxArrayLayers() const { return maxArrayLayers_; }
 
 private:
     OglManager();
@@ -85,6 +86,7 @@ private:
     std::string contextError_;
     bool contextReady_ = false;
     int maxTextureSize_ = 0;
+    int maxArrayLayers_ = 0;
     /// The viewport of the fresh context, which every task starts with.
     std::array<GLint, 4> initialViewport_{};
     std::vector<boost::intrusive_ptr<Texture>> tweaked_;

@@ -52,26 +52,28 @@ int ComponentsPerPixel(GLenum internalFormat) {
     }
 }
 
+std::size_t TextureBytes(int width, int height, int layers, GLenum internalFormat) {
+    return static_cast<std::size_t>(width) * height * std::max(layers, 1) * BytesPerPixel(internalFormat);
+}
+
 TexturePtr Texture::Create(int width, int height, GLenum internalFormat) {
+    return Make(width, height, 0, internalFormat);
+}
+
+TexturePtr Texture::CreateLayers(int width, int height, int layers, GLenum internalFormat) {
+    const int layerLimit = OglManager::GetInstance().MaxArrayLayers();
+    if (layers < 1 || layers > layerLimit) {
+        throw std::invalid_argument(fmt::format("An array texture has 1 to {} layers, not {}", layerLimit, layers));
+    }
+    return Make(width, height, layers, internalFormat);
+}
+
+TexturePtr Texture::Make(int width, int height, int layers, GLenum internalFormat) {
     auto& manager = OglManager::GetInstance();
     const int limit = manager.MaxTextureSize();
     if (width < 1 || height < 1 || width > limit || height > limit) {
         throw std::invalid_argument(
             fmt::format("A frame of {}x{} pixels is beyond the GL limit of 1 to {} a side", width, height, limit));
-    }
-    return new Texture(manager.Pool().Take(width, height, internalFormat), width, height, 0, internalFormat);
-}
-
-TexturePtr Texture::CreateLayers(int width, int height, int layers, GLenum internalFormat) {
-    auto& manager = OglManager::GetInstance();
-    const int limit = manager.MaxTextureSize();
-    GLint layerLimit = 0;
-    glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &layerLimit);
-    if (width < 1 || height < 1 || width > limit || height > limit || layers < 1 || layers > layerLimit) {
-        throw std::invalid_argument(
-            fmt::format("{} layers of {}x{} pixels are beyond the GL limits of 1 to {} a side "
-                        "and 1 to {} layers",
-                        layers, width, height, limit, layerLimit));
     }
     return new Texture(manager.Pool().Take(width, height, internalFormat, layers), width, height, layers,
                        internalFormat);
@@ -144,19 +146,19 @@ void Texture::Download(GLenum format, GLenum type, void* pixels, std::size_t byt
 }
 
 std::vector<uint8_t> Texture::DownloadRGBA8() const {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * std::max(layers_, 1) * 4);
+    std::vector<uint8_t> pixels(TextureBytes(width_, height_, layers_, GL_RGBA8));
     Download(GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size());
     return pixels;
 }
 
 std::vector<float> Texture::DownloadRGBAFloat() const {
-    std::vector<float> pixels(static_cast<std::size_t>(width_) * height_ * std::max(layers_, 1) * 4);
+    std::vector<float> pixels(TextureBytes(width_, height_, layers_, GL_RGBA32F) / sizeof(float));
     Download(GL_RGBA, GL_FLOAT, pixels.data(), pixels.size() * sizeof(float));
     return pixels;
 }
 
 std::size_t Texture::Bytes() const {
-    return static_cast<std::size_t>(width_) * height_ * std::max(layers_, 1) * BytesPerPixel(internalFormat_);
+    return TextureBytes(width_, height_, layers_, internalFormat_);
 }
 
 TexturePool::~TexturePool() {
@@ -174,7 +176,7 @@ void TexturePool::Clear() {
 
 std::size_t TexturePool::KeyBytes(const Key& key) {
     const auto [width, height, layers, format] = key;
-    return static_cast<std::size_t>(width) * height * std::max(layers, 1) * BytesPerPixel(format);
+    return TextureBytes(width, height, layers, format);
 }
 
 GLuint TexturePool::Take(int width, int height, GLenum internalFormat, int layers) {

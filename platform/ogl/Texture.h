@@ -65,6 +65,8 @@ public:
 
 private:
     friend class TexturePool;
+    /// Checks the size against the GL's limit and takes the texture from the pool.
+    static boost::intrusive_ptr<Texture> Make(int width, int height, int layers, GLenum internalFormat);
     Texture(GLuint id, int width, int height, int layers, GLenum internalFormat);
     ~Texture() override;
 
@@ -127,6 +129,8 @@ private:
 };
 
 std::size_t BytesPerPixel(GLenum internalFormat);
+/// Bytes a texture of that size occupies; `layers` 0 for a plain one.
+std::size_t TextureBytes(int width, int height, int layers, GLenum internalFormat);
 /// Colour components a texel of that internal format holds.
 int ComponentsPerPixel(GLenum internalFormat);
 
