@@ -35,11 +35,17 @@ constexpr int kSampleShift = 5;
 static_assert(1 << kSampleShift == kSamples && kTargets <= Surface::kMostTargets);
 // Below the least reach the taps themselves cost less. The first window is summed from its samples
 // up to kLeastBlockReach, and from there on from the sums of the blocks of kSamples samples that it
-// covers (three float textures an axis) and the samples of the two blocks it covers in part; its
-// cost then grows by three reads a fragment for every 16 taps a side. Beyond the most, which only
-// strips far longer than 3840 reach, the running sums' cost, which does not grow, is the lower.
+// covers (three float textures an axis) and the samples of the two blocks it covers in part; from
+// kLeastRunReach on also from the sums of runs of kBlocksARun whole blocks (three more), so that its
+// cost grows by three reads a fragment for every 128 taps a side rather than every 16. The parts of
+// the window beyond the plane's ends, all the edge pixel, cost nothing to sum. Beyond the most reach,
+// which only strips far longer than 3840 reach, the running sums' cost, which does not grow, is the
+// lower.
 constexpr int kLeastSlidingReach = 6;
 constexpr int kLeastBlockReach = 40;
+constexpr int kBlocksARun = 8;
+constexpr int kRunSamples = kBlocksARun * kSamples;
+constexpr int kLeastRunReach = kRunSamples;
 constexpr int kMostSlidingReach = 2000;
 constexpr std::size_t kBlockSums = 3;
 
@@ -52,6 +58,7 @@ const char* const kSlidingVertex = R"glsl(
 attribute vec4 vbo_xy_uv;
 uniform vec4 placement;
 uniform int planeGroups;
+uniform int planeRuns;
 uniform int sourceGroups;
 uniform int sourceStart;
 uniform int frameSide;
@@ -59,6 +66,7 @@ uniform int kernelReach;
 uniform float constantTerm;
 uniform float squareTerm;
 flat out int groups;
+flat out int runs;
 flat out int acrossGroups;
 flat out int regionStart;
 flat out int side;
@@ -68,6 +76,7 @@ flat out float squareWeight;
 
 void main() {
     groups = planeGroups;
+    runs = planeRuns;
     acrossGroups = sourceGroups;
     regionStart = sourceStart;
     side = frameSide;
@@ -80,6 +89,7 @@ void main() {
 
 const char* const kFlats = R"glsl(
 flat in int groups;
+flat in int runs;
 flat in int acrossGroups;
 flat in int regionStart;
 flat in int side;
@@ -114,21 +124,23 @@ uniform usampler2D tex;
 
 ivec2 planeAt;
 int planeParity;
-int channel;
+// All ones in the channel of the texel that holds the fragment's column, else zero.
+uvec4 channelMask;
 
 void Locate(ivec2 texel, int parity) {{
     int column = texel.x - regionStart;
     int columnParity = column >= {0} * acrossGroups ? 1 : 0;
     int rest = column - columnParity * {0} * acrossGroups;
     planeAt = ivec2(columnParity * acrossGroups + rest / {0}, 0);
-    channel = rest % {0};
+    channelMask = uvec4(equal(ivec4(0, 1, 2, 3), ivec4(rest % {0}))) * 0xFFFFFFFFu;
     planeParity = parity;
 }}
 
 vec3 LevelAt(int sample) {{
     ivec2 at = planeAt;
     at.y = clamp(2 * sample + planeParity, 0, side - 1);
-    uint pixel = texelFetch(tex, at, 0)[channel];
+    uvec4 picked = texelFetch(tex, at, 0) & channelMask;
+    uint pixel = picked.x | picked.y | picked.z | picked.w;
     return vec3(uvec3(pixel, pixel >> 8, pixel >> 16) & uvec3(0xFFu));
 }}
 )glsl",
@@ -151,64 +163,107 @@ void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, 
 }
 )glsl";
 
-// The same from the sums of the blocks of kSamples samples that the window covers whole (block t
-// of the plane in texel t of the fragment's own plane in the block textures; beyond the plane's ends
-// every sample is the edge pixel), and the samples of the two blocks that it covers in part.
+// GLSL: `AddUnits`, which adds to a window's sums about sample `first` those of the units (blocks or
+// runs of `size` samples, kept about their own first) `from` .. `to` - 1, unit u in texel `base` + u
+// along the axis of `at`.
+std::string UnitsSource(char axis) {
+    return fmt::format(R"glsl(
+void AddUnits(sampler2D countSums, sampler2D momentSums, sampler2D squareSums, ivec2 at, int base, int from, int to, int size,
+              int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
+    for (int unit = from; unit < to; ++unit) {{
+        at.{0} = base + unit;
+        vec3 unitCount = texelFetch(countSums, at, 0).rgb;
+        vec3 unitMoment = texelFetch(momentSums, at, 0).rgb;
+        vec3 unitSquares = texelFetch(squareSums, at, 0).rgb;
+        float offset = float(unit * size - first);
+        count += unitCount;
+        moment += unitMoment + offset * unitCount;
+        squares += unitSquares + 2.0 * offset * unitMoment + offset * offset * unitCount;
+    }}
+}}
+)glsl",
+                       axis);
+}
+
+// The same from the sums of the blocks of kSamples samples and of the runs of kBlocksARun blocks
+// that the window covers whole (block t of the plane in texel t of the fragment's own plane in the
+// block textures, run t likewise in the run textures, of which there are `runs` a plane, none when
+// the reach is below kLeastRunReach), the samples of the two blocks that it covers in part, and the
+// parts beyond the blocks' ends, where every sample is the edge pixel. The fragment's first sample
+// starts a block, so the window covers that block whole.
 std::string BlockStart(char axis) {
     return fmt::format(R"glsl(
 uniform sampler2D blockCounts;
 uniform sampler2D blockMoments;
 uniform sampler2D blockSquares;
+uniform sampler2D runCounts;
+uniform sampler2D runMoments;
+uniform sampler2D runSquares;
+{1}
+void AddSamples(int from, int to, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
+    for (int sample = from; sample <= to; ++sample) {{
+        vec3 level = LevelAt(sample);
+        float offset = float(sample - first);
+        count += level;
+        moment += level * offset;
+        squares += level * (offset * offset);
+    }}
+}}
 
-void AddSample(int sample, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
-    vec3 level = LevelAt(sample);
-    float offset = float(sample - first);
-    count += level;
-    moment += level * offset;
-    squares += level * (offset * offset);
+// The sums of the offsets and of their squares from 1 to `last` (less those from `last` + 1 to 0
+// when it is negative).
+float OffsetsTo(float last) {{
+    return last * (last + 1.0) * 0.5;
+}}
+
+float SquaresTo(float last) {{
+    return last * (last + 1.0) * (2.0 * last + 1.0) / 6.0;
+}}
+
+// Samples of level `level` at the offsets `from` .. `to`.
+void AddEdge(vec3 level, int from, int to, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
+    float low = float(from) - 1.0;
+    float high = float(to);
+    count += level * (high - low);
+    moment += level * (OffsetsTo(high) - OffsetsTo(low));
+    squares += level * (SquaresTo(high) - SquaresTo(low));
 }}
 
 void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, out vec3 squares) {{
     count = vec3(0.0);
     moment = vec3(0.0);
     squares = vec3(0.0);
-    int group = first / {1};
-    int lowBlock = group - reach / {1};
-    int highBlock = group + (reach + 1) / {1};
-    for (int sample = first - reach; sample < lowBlock * {1}; ++sample) {{
-        AddSample(sample, first, count, moment, squares);
+    int end = groups * {2};
+    int low = first - reach;
+    int high = first + reach;
+    if (low < 0) {{
+        AddEdge(LevelAt(-1), low - first, -1 - first, count, moment, squares);
     }}
-    for (int sample = highBlock * {1}; sample <= first + reach; ++sample) {{
-        AddSample(sample, first, count, moment, squares);
+    if (high >= end) {{
+        AddEdge(LevelAt(end), end - first, high - first, count, moment, squares);
     }}
-    vec3 edgeLow = LevelAt(-1);
-    vec3 edgeHigh = LevelAt(groups * {1});
-    ivec2 at = texel;
-    for (int block = lowBlock; block < highBlock; ++block) {{
-        vec3 blockCount;
-        vec3 blockMoment;
-        vec3 blockSquare;
-        if (block < 0 || block >= groups) {{
-            vec3 edge = block < 0 ? edgeLow : edgeHigh;
-            blockCount = edge * {2};
-            blockMoment = edge * {3};
-            blockSquare = edge * {4};
-        }} else {{
-            at.{0} = parity * groups + block;
-            blockCount = texelFetch(blockCounts, at, 0).rgb;
-            blockMoment = texelFetch(blockMoments, at, 0).rgb;
-            blockSquare = texelFetch(blockSquares, at, 0).rgb;
-        }}
-        float offset = float(block * {1} - first);
-        count += blockCount;
-        moment += blockMoment + offset * blockCount;
-        squares += blockSquare + 2.0 * offset * blockMoment + offset * offset * blockCount;
+    int inLow = max(low, 0);
+    int inHigh = min(high, end - 1);
+    int blockLow = (inLow + {2} - 1) / {2};
+    int blockHigh = (inHigh + 1) / {2};
+    AddSamples(inLow, blockLow * {2} - 1, first, count, moment, squares);
+    AddSamples(blockHigh * {2}, inHigh, first, count, moment, squares);
+    // The blocks that runs cover: runLow * {3} .. runHigh * {3} - 1.
+    int runLow = blockHigh;
+    int runHigh = blockHigh;
+    if (runs > 0 && (blockLow + {3} - 1) / {3} < blockHigh / {3}) {{
+        runLow = (blockLow + {3} - 1) / {3} * {3};
+        runHigh = blockHigh / {3} * {3};
+        AddUnits(runCounts, runMoments, runSquares, texel, parity * runs, runLow / {3}, runHigh / {3}, {4}, first,
+                 count, moment, squares);
     }}
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * groups, blockLow, runLow, {2}, first, count,
+             moment, squares);
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * groups, runHigh, blockHigh, {2}, first, count,
+             moment, squares);
 }}
 )glsl",
-                       axis, kSamples, fmt::format("{:.1f}", static_cast<double>(kSamples)),
-                       fmt::format("{:.1f}", kSamples * (kSamples - 1) / 2.0),
-                       fmt::format("{:.1f}", (kSamples - 1) * kSamples * (2 * kSamples - 1) / 6.0));
+                       axis, UnitsSource(axis), kSamples, kBlocksARun, kRunSamples);
 }
 
 // The sums of each block of kSamples samples about its first, into three float targets.
@@ -239,6 +294,33 @@ void main() {{
 }}
 )glsl",
                        axis, kFlats, reader, kSamples);
+}
+
+// The sums of each run of kBlocksARun blocks about its first sample, from the blocks' sums, into
+// three float targets.
+std::string RunText(char axis) {
+    return fmt::format(R"glsl(
+{1}
+uniform sampler2D blockCounts;
+uniform sampler2D blockMoments;
+uniform sampler2D blockSquares;
+out vec4 sums[3];
+{2}
+void main() {{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    int parity = texel.{0} >= runs ? 1 : 0;
+    int firstBlock = (texel.{0} - parity * runs) * {3};
+    vec3 count = vec3(0.0);
+    vec3 moment = vec3(0.0);
+    vec3 squares = vec3(0.0);
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * groups, firstBlock, firstBlock + {3}, {4},
+             firstBlock * {4}, count, moment, squares);
+    sums[0] = vec4(count, 0.0);
+    sums[1] = vec4(moment, 0.0);
+    sums[2] = vec4(squares, 0.0);
+}}
+)glsl",
+                       axis, kFlats, UnitsSource(axis), kBlocksARun, kSamples);
 }
 
 std::string SlidingText(char axis, const std::string& reader, const std::string& start) {
@@ -329,6 +411,10 @@ const ShaderSourceKeeper blocksAcross{"EffectBlur_blocksAcross", kSlidingVertex,
                                       [] { return BlockText('x', kAcrossSource); }, "SlidingWindowBlur"};
 const ShaderSourceKeeper blocksDown{"EffectBlur_blocksDown", kSlidingVertex,
                                     [] { return BlockText('y', DownSource()); }, "SlidingWindowBlur"};
+const ShaderSourceKeeper runSumsAcross{"EffectBlur_runsAcross", kSlidingVertex, [] { return RunText('x'); },
+                                    "SlidingWindowBlur"};
+const ShaderSourceKeeper runSumsDown{"EffectBlur_runsDown", kSlidingVertex, [] { return RunText('y'); },
+                                  "SlidingWindowBlur"};
 const ShaderSourceKeeper unpack{"EffectBlur_slideUnpack", kSlidingVertex, [] { return UnpackText(); },
                                 "SlidingWindowBlur"};
 
@@ -368,6 +454,10 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
             .Uniform("squareTerm", static_cast<float>(fit.square));
     };
     const bool fromBlocks = kernel.size >= kLeastBlockReach;
+    // Runs a plane along each axis, none when the windows do not use them.
+    const bool fromRuns = kernel.size >= kLeastRunReach;
+    const int runsAcross = fromRuns ? groupsAcross / kBlocksARun : 0;
+    const int runsDown = fromRuns ? groupsDown / kBlocksARun : 0;
     if (fromBlocks) {
         Fit(acrossBlocks_, 2 * groupsAcross, height, kBlockSums, GL_RGBA32F);
         Fit(downBlocks_, kTargets * strip, 2 * groupsDown, kBlockSums, GL_RGBA32F);
@@ -383,16 +473,39 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
         acrossBlocks_.clear();
         downBlocks_.clear();
     }
-    const auto bindBlocks = [&](Pass& pass, const std::vector<TexturePtr>& blocks) -> Pass& {
+    if (runsAcross > 0) {
+        Fit(acrossRuns_, 2 * runsAcross, height, kBlockSums, GL_RGBA32F);
+        Pass runs(storage, runSumsAcross);
+        runs.PerPixel("blockCounts", acrossBlocks_[0])
+            .PerPixel("blockMoments", acrossBlocks_[1])
+            .PerPixel("blockSquares", acrossBlocks_[2])
+            .Uniform("placement", kWhole)
+            .Uniform("planeGroups", groupsAcross)
+            .Uniform("planeRuns", runsAcross)
+            .DrawInto(acrossRuns_);
+    } else {
+        acrossRuns_.clear();
+    }
+    if (runsDown > 0) {
+        Fit(downRuns_, kTargets * strip, 2 * runsDown, kBlockSums, GL_RGBA32F);
+    } else {
+        downRuns_.clear();
+    }
+    const auto bindBlocks = [&](Pass& pass, const std::vector<TexturePtr>& blocks, const std::vector<TexturePtr>& runs,
+                                int runCount) -> Pass& {
         if (fromBlocks) {
             pass.PerPixel("blockCounts", blocks[0])
                 .PerPixel("blockMoments", blocks[1])
-                .PerPixel("blockSquares", blocks[2]);
+                .PerPixel("blockSquares", blocks[2])
+                .Uniform("planeRuns", runCount);
+        }
+        if (runCount > 0) {
+            pass.PerPixel("runCounts", runs[0]).PerPixel("runMoments", runs[1]).PerPixel("runSquares", runs[2]);
         }
         return pass;
     };
     Pass first(storage, fromBlocks ? slideAcrossFromBlocks : slideAcross);
-    weights(bindBlocks(first.PerPixel("tex", source), acrossBlocks_))
+    weights(bindBlocks(first.PerPixel("tex", source), acrossBlocks_, acrossRuns_, runsAcross))
         .Uniform("placement", kWhole)
         .Uniform("planeGroups", groupsAcross)
         .Uniform("sourceGroups", 0)
@@ -414,10 +527,21 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
             .Uniform("frameSide", height)
             .DrawInto(downBlocks_);
     }
+    if (runsDown > 0) {
+        Pass runs(storage, runSumsDown);
+        runs.PerPixel("blockCounts", downBlocks_[0])
+            .PerPixel("blockMoments", downBlocks_[1])
+            .PerPixel("blockSquares", downBlocks_[2])
+            .Uniform("placement", kWhole)
+            .Uniform("planeGroups", groupsDown)
+            .Uniform("planeRuns", runsDown)
+            .DrawInto(downRuns_);
+    }
     for (int part = 0; part < kTargets; ++part) {
         const glm::vec4 placement = stripPlacement(part);
         Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
-        weights(bindBlocks(second.PerPixel("tex", across_[static_cast<std::size_t>(part)]), downBlocks_))
+        weights(bindBlocks(second.PerPixel("tex", across_[static_cast<std::size_t>(part)]), downBlocks_, downRuns_,
+                           runsDown))
             .Uniform("placement", placement)
             .Uniform("planeGroups", groupsDown)
             .Uniform("sourceGroups", groupsAcross)
@@ -439,6 +563,8 @@ void SlidingWindowBlur::Release() {
     down_.reset();
     acrossBlocks_.clear();
     downBlocks_.clear();
+    acrossRuns_.clear();
+    downRuns_.clear();
 }
 
 }  // namespace Kelpin::Ogl

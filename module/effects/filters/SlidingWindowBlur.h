@@ -33,6 +33,9 @@ private:
     // The sums of the levels, offsets and offsets squared of each block of samples, for wide kernels.
     std::vector<TexturePtr> acrossBlocks_;
     std::vector<TexturePtr> downBlocks_;
+    // The same of each run of blocks, for the widest kernels.
+    std::vector<TexturePtr> acrossRuns_;
+    std::vector<TexturePtr> downRuns_;
 };
 
 }  // namespace Kelpin::Ogl
