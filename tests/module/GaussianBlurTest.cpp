@@ -204,16 +204,17 @@ TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReac
     // The fast kernel is nearly flat out to sharp ends 3 s pixels out: a step, probed from 2 s to
     // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet: either side of
     // the least reach of sliding windows (6 taps) and of the least whose first window is summed
-    // from blocks (40 taps), to the widest; 1366 pixels make planes that no fragment's 32 samples
-    // divide.
+    // from blocks (64 taps), reaches that lay the blocks 0, 19, 25 and 28 samples back from the
+    // fragments, beside runs of blocks (from 256 taps) and without, to the widest; 1366 pixels make
+    // planes that no fragment's 32 samples divide.
     struct FastCase {
         int width;
         int height;
         std::vector<double> radii;
     };
     for (const auto& [width, height, radii] :
-         {FastCase{1920, 1080, {0.0052, 0.00625, 0.0101, 0.02, 0.0407, 0.0417, 0.2, 0.5, 1.0}},
-          FastCase{3840, 2160, {0.0035, 0.0204, 0.02084, 0.3, 1.0}}, FastCase{1366, 768, {0.03, 0.2}}}) {
+         {FastCase{1920, 1080, {0.0052, 0.00625, 0.0101, 0.02, 0.0661, 0.0667, 0.13, 0.2, 0.5, 1.0}},
+          FastCase{3840, 2160, {0.0035, 0.0329, 0.03336, 0.08, 0.31, 1.0}}, FastCase{1366, 768, {0.03, 0.2}}}) {
         const int edgeX = width / 2 + 1;
         const int edgeY = height / 2 + 1;
         const std::vector<Image> inputs{Steps(width, height, edgeX, edgeY), Checker(width, height),

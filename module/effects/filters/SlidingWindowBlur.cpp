@@ -34,15 +34,15 @@ constexpr int kSamples = kChannels * kTargets;
 constexpr int kSampleShift = 5;
 static_assert(1 << kSampleShift == kSamples && kTargets <= Surface::kMostTargets);
 // Below the least reach the taps themselves cost less. The first window is summed from its samples
-// up to kLeastBlockReach, and from there on from the sums of the blocks of kSamples samples that it
-// covers (three float textures an axis) and the samples of the two blocks it covers in part; from
-// kLeastRunReach on also from the sums of runs of kBlocksARun whole blocks (three more), so that its
-// cost grows by three reads a fragment for every 128 taps a side rather than every 16. The parts of
-// the window beyond the plane's ends, all the edge pixel, cost nothing to sum. Beyond the most reach,
-// which only strips far longer than 3840 reach, the running sums' cost, which does not grow, is the
-// lower.
+// up to kLeastBlockReach, where that costs about as much as the two passes that sum the blocks of
+// kSamples samples (three float textures an axis); from there on from the sums of the blocks that
+// it covers whole and the samples of the one it covers in part, and from kLeastRunReach on also
+// from the sums of runs of kBlocksARun whole blocks (three more), so that its cost grows by three
+// reads a fragment for every 128 taps a side. The parts of the window beyond the plane's ends, all
+// the edge pixel, cost nothing to sum. Beyond the most reach, which only strips far longer than 3840
+// reach, the running sums' cost, which does not grow, is the lower.
 constexpr int kLeastSlidingReach = 6;
-constexpr int kLeastBlockReach = 40;
+constexpr int kLeastBlockReach = 64;
 constexpr int kBlocksARun = 8;
 constexpr int kRunSamples = kBlocksARun * kSamples;
 constexpr int kLeastRunReach = kRunSamples;
@@ -186,11 +186,12 @@ void AddUnits(sampler2D countSums, sampler2D momentSums, sampler2D squareSums, i
 }
 
 // The same from the sums of the blocks of kSamples samples and of the runs of kBlocksARun blocks
-// that the window covers whole (block t of the plane in texel t of the fragment's own plane in the
-// block textures, run t likewise in the run textures, of which there are `runs` a plane, none when
-// the reach is below kLeastRunReach), the samples of the two blocks that it covers in part, and the
-// parts beyond the blocks' ends, where every sample is the edge pixel. The fragment's first sample
-// starts a block, so the window covers that block whole.
+// that the window covers whole, the samples of the block that it covers in part, and the parts
+// beyond the blocks, where every sample is the edge pixel. The blocks are laid kernel.size %
+// kSamples samples back from the fragments' groups, so that every window starts a block: block t
+// holds the samples from kSamples t - shift on, for t = 0 .. groups, in texel t of the fragment's
+// own plane in the block textures; run t likewise in the run textures, of which there are `runs` a
+// plane, none when the reach is below kLeastRunReach.
 std::string BlockStart(char axis) {
     return fmt::format(R"glsl(
 uniform sampler2D blockCounts;
@@ -233,40 +234,42 @@ void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, 
     count = vec3(0.0);
     moment = vec3(0.0);
     squares = vec3(0.0);
-    int end = groups * {2};
+    int shift = reach % {2};
+    int blocks = groups + 1;
+    int spanLow = -shift;
+    int spanEnd = blocks * {2} - shift;
     int low = first - reach;
     int high = first + reach;
-    if (low < 0) {{
-        AddEdge(LevelAt(-1), low - first, -1 - first, count, moment, squares);
+    if (low < spanLow) {{
+        AddEdge(LevelAt(-1), low - first, spanLow - 1 - first, count, moment, squares);
     }}
-    if (high >= end) {{
-        AddEdge(LevelAt(end), end - first, high - first, count, moment, squares);
+    if (high >= spanEnd) {{
+        AddEdge(LevelAt(spanEnd), spanEnd - first, high - first, count, moment, squares);
     }}
-    int inLow = max(low, 0);
-    int inHigh = min(high, end - 1);
-    int blockLow = (inLow + {2} - 1) / {2};
-    int blockHigh = (inHigh + 1) / {2};
-    AddSamples(inLow, blockLow * {2} - 1, first, count, moment, squares);
-    AddSamples(blockHigh * {2}, inHigh, first, count, moment, squares);
-    // The blocks that runs cover: runLow * {3} .. runHigh * {3} - 1.
+    int inHigh = min(high, spanEnd - 1);
+    int blockLow = (max(low, spanLow) + shift) / {2};
+    int blockHigh = (inHigh + 1 + shift) / {2};
+    AddSamples(blockHigh * {2} - shift, inHigh, first, count, moment, squares);
+    // The blocks that runs cover: runLow .. runHigh - 1.
     int runLow = blockHigh;
     int runHigh = blockHigh;
     if (runs > 0 && (blockLow + {3} - 1) / {3} < blockHigh / {3}) {{
         runLow = (blockLow + {3} - 1) / {3} * {3};
         runHigh = blockHigh / {3} * {3};
-        AddUnits(runCounts, runMoments, runSquares, texel, parity * runs, runLow / {3}, runHigh / {3}, {4}, first,
-                 count, moment, squares);
+        AddUnits(runCounts, runMoments, runSquares, texel, parity * runs, runLow / {3}, runHigh / {3}, {4},
+                 first + shift, count, moment, squares);
     }}
-    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * groups, blockLow, runLow, {2}, first, count,
-             moment, squares);
-    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * groups, runHigh, blockHigh, {2}, first, count,
-             moment, squares);
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * blocks, blockLow, runLow, {2}, first + shift,
+             count, moment, squares);
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * blocks, runHigh, blockHigh, {2}, first + shift,
+             count, moment, squares);
 }}
 )glsl",
                        axis, UnitsSource(axis), kSamples, kBlocksARun, kRunSamples);
 }
 
-// The sums of each block of kSamples samples about its first, into three float targets.
+// The sums of each block of kSamples samples about its first, into three float targets: block t
+// from sample kSamples t - shift on, as above.
 std::string BlockText(char axis, const std::string& reader) {
     return fmt::format(R"glsl(
 {1}
@@ -275,8 +278,9 @@ const float kPackedLevelMaximum = 255.0;
 {2}
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    int parity = texel.{0} >= groups ? 1 : 0;
-    int first = (texel.{0} - parity * groups) * {3};
+    int blocks = groups + 1;
+    int parity = texel.{0} >= blocks ? 1 : 0;
+    int first = (texel.{0} - parity * blocks) * {3} - reach % {3};
     Locate(texel, parity);
     vec3 count = vec3(0.0);
     vec3 moment = vec3(0.0);
@@ -313,7 +317,7 @@ void main() {{
     vec3 count = vec3(0.0);
     vec3 moment = vec3(0.0);
     vec3 squares = vec3(0.0);
-    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * groups, firstBlock, firstBlock + {3}, {4},
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * (groups + 1), firstBlock, firstBlock + {3}, {4},
              firstBlock * {4}, count, moment, squares);
     sums[0] = vec4(count, 0.0);
     sums[1] = vec4(moment, 0.0);
@@ -456,13 +460,15 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
     const bool fromBlocks = kernel.size >= kLeastBlockReach;
     // Runs a plane along each axis, none when the windows do not use them.
     const bool fromRuns = kernel.size >= kLeastRunReach;
-    const int runsAcross = fromRuns ? groupsAcross / kBlocksARun : 0;
-    const int runsDown = fromRuns ? groupsDown / kBlocksARun : 0;
+    const int runsAcross = fromRuns ? (groupsAcross + 1) / kBlocksARun : 0;
+    const int runsDown = fromRuns ? (groupsDown + 1) / kBlocksARun : 0;
     if (fromBlocks) {
-        Fit(acrossBlocks_, 2 * groupsAcross, height, kBlockSums, GL_RGBA32F);
-        Fit(downBlocks_, kTargets * strip, 2 * groupsDown, kBlockSums, GL_RGBA32F);
+        // A block more than groups a plane, as the blocks lie a little back from them.
+        Fit(acrossBlocks_, 2 * (groupsAcross + 1), height, kBlockSums, GL_RGBA32F);
+        Fit(downBlocks_, kTargets * strip, 2 * (groupsDown + 1), kBlockSums, GL_RGBA32F);
         Pass blocks(storage, blocksAcross);
         blocks.PerPixel("tex", source)
+            .Uniform("kernelReach", kernel.size)
             .Uniform("placement", kWhole)
             .Uniform("planeGroups", groupsAcross)
             .Uniform("sourceGroups", 0)
@@ -520,6 +526,7 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
     for (int part = 0; fromBlocks && part < kTargets; ++part) {
         Pass blocks(storage, blocksDown);
         blocks.PerPixel("tex", across_[static_cast<std::size_t>(part)])
+            .Uniform("kernelReach", kernel.size)
             .Uniform("placement", stripPlacement(part))
             .Uniform("planeGroups", groupsDown)
             .Uniform("sourceGroups", groupsAcross)
