@@ -23,11 +23,11 @@ namespace {
 //
 // A fragment hands its outputs on as 8-bit levels packed four to a texel of each of kTargets
 // unsigned integer textures (see PackedLevels.h): output m of a fragment goes to channel m % 4 of
-// target m / 4. The across pass writes textures of the frame's height, whose texel g of plane p
-// (from p * groups) holds the samples from kSamples g on. The down pass reads one of them in
-// each of kTargets draws, into a strip of its own targets (the layers of one array texture) a
-// kTargets-th as wide: in strip a, column p * 4 groups + 4 g + c is pixel 2 (kSamples g + 4 a + c)
-// + p of the frame. A last pass unpacks the down pass's layers into the frame.
+// target m / 4, each pass's targets the layers of one array texture. The across pass's are of the
+// frame's height, and their texel g of plane p (from p * groups) holds the samples from kSamples g
+// on. The down pass works out each layer a of them into a strip of its own layers a kTargets-th as
+// wide, in one draw: in strip a, column p * 4 groups + 4 g + c is pixel 2 (kSamples g + 4 a + c) + p
+// of the frame. A last pass unpacks the down pass's layers into the frame.
 constexpr int kChannels = 4;
 constexpr int kTargets = 8;
 constexpr int kSamples = kChannels * kTargets;
@@ -56,11 +56,9 @@ int Groups(int side) {
 
 const char* const kSlidingVertex = R"glsl(
 attribute vec4 vbo_xy_uv;
-uniform vec4 placement;
 uniform int planeGroups;
 uniform int planeRuns;
 uniform int sourceGroups;
-uniform int sourceStart;
 uniform int frameSide;
 uniform int kernelReach;
 uniform float constantTerm;
@@ -68,7 +66,6 @@ uniform float squareTerm;
 flat out int groups;
 flat out int runs;
 flat out int acrossGroups;
-flat out int regionStart;
 flat out int side;
 flat out int reach;
 flat out float constantWeight;
@@ -78,12 +75,11 @@ void main() {
     groups = planeGroups;
     runs = planeRuns;
     acrossGroups = sourceGroups;
-    regionStart = sourceStart;
     side = frameSide;
     reach = kernelReach;
     constantWeight = constantTerm;
     squareWeight = squareTerm;
-    gl_Position = vec4(vbo_xy_uv.zw * placement.xy + placement.zw, 0.0, 1.0);
+    gl_Position = vec4(vbo_xy_uv.zw, 0.0, 1.0);
 }
 )glsl";
 
@@ -91,7 +87,6 @@ const char* const kFlats = R"glsl(
 flat in int groups;
 flat in int runs;
 flat in int acrossGroups;
-flat in int regionStart;
 flat in int side;
 flat in int reach;
 flat in float constantWeight;
@@ -120,24 +115,26 @@ vec3 LevelAt(int sample) {
 
 std::string DownSource() {
     return fmt::format(R"glsl(
-uniform usampler2D tex;
+uniform usampler2DArray tex;
 
-ivec2 planeAt;
+ivec3 planeAt;
 int planeParity;
 // All ones in the channel of the texel that holds the fragment's column, else zero.
 uvec4 channelMask;
 
 void Locate(ivec2 texel, int parity) {{
-    int column = texel.x - regionStart;
+    int strip = 2 * {0} * acrossGroups;
+    int layer = texel.x / strip;
+    int column = texel.x - layer * strip;
     int columnParity = column >= {0} * acrossGroups ? 1 : 0;
     int rest = column - columnParity * {0} * acrossGroups;
-    planeAt = ivec2(columnParity * acrossGroups + rest / {0}, 0);
+    planeAt = ivec3(columnParity * acrossGroups + rest / {0}, 0, layer);
     channelMask = uvec4(equal(ivec4(0, 1, 2, 3), ivec4(rest % {0}))) * 0xFFFFFFFFu;
     planeParity = parity;
 }}
 
 vec3 LevelAt(int sample) {{
-    ivec2 at = planeAt;
+    ivec3 at = planeAt;
     at.y = clamp(2 * sample + planeParity, 0, side - 1);
     uvec4 picked = texelFetch(tex, at, 0) & channelMask;
     uint pixel = picked.x | picked.y | picked.z | picked.w;
@@ -422,16 +419,14 @@ const ShaderSourceKeeper runSumsDown{"EffectBlur_runsDown", kSlidingVertex, [] {
 const ShaderSourceKeeper unpack{"EffectBlur_slideUnpack", kSlidingVertex, [] { return UnpackText(); },
                                 "SlidingWindowBlur"};
 
-void Fit(std::vector<TexturePtr>& textures, int width, int height, std::size_t count = kTargets,
-         GLenum format = GL_RGBA32UI) {
-    textures.resize(count);
+// The three float textures of the sums of blocks or of runs of them.
+void FitSums(std::vector<TexturePtr>& textures, int width, int height) {
+    textures.resize(kBlockSums);
     for (TexturePtr& texture : textures) {
-        FitTexture(texture, width, height, format);
+        FitTexture(texture, width, height, GL_RGBA32F);
         NearestSampled(texture);
     }
 }
-
-const glm::vec4 kWhole(1.0F, 1.0F, 0.0F, 0.0F);
 
 }  // namespace
 
@@ -448,7 +443,8 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
     const int groupsAcross = Groups(width);
     const int groupsDown = Groups(height);
     const int strip = 2 * kChannels * groupsAcross;
-    Fit(across_, 2 * groupsAcross, height);
+    FitTexture(across_, 2 * groupsAcross, height, GL_RGBA32UI, kTargets);
+    NearestSampled(across_);
     FitTexture(down_, kTargets * strip, 2 * groupsDown, GL_RGBA32UI, kTargets);
     NearestSampled(down_);
     const FlatKernelFit fit = FitFlatKernel(kernel);
@@ -464,15 +460,13 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
     const int runsDown = fromRuns ? (groupsDown + 1) / kBlocksARun : 0;
     if (fromBlocks) {
         // A block more than groups a plane, as the blocks lie a little back from them.
-        Fit(acrossBlocks_, 2 * (groupsAcross + 1), height, kBlockSums, GL_RGBA32F);
-        Fit(downBlocks_, kTargets * strip, 2 * (groupsDown + 1), kBlockSums, GL_RGBA32F);
+        FitSums(acrossBlocks_, 2 * (groupsAcross + 1), height);
+        FitSums(downBlocks_, kTargets * strip, 2 * (groupsDown + 1));
         Pass blocks(storage, blocksAcross);
         blocks.PerPixel("tex", source)
             .Uniform("kernelReach", kernel.size)
-            .Uniform("placement", kWhole)
             .Uniform("planeGroups", groupsAcross)
             .Uniform("sourceGroups", 0)
-            .Uniform("sourceStart", 0)
             .Uniform("frameSide", width)
             .DrawInto(acrossBlocks_);
     } else {
@@ -480,12 +474,11 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
         downBlocks_.clear();
     }
     if (runsAcross > 0) {
-        Fit(acrossRuns_, 2 * runsAcross, height, kBlockSums, GL_RGBA32F);
+        FitSums(acrossRuns_, 2 * runsAcross, height);
         Pass runs(storage, runSumsAcross);
         runs.PerPixel("blockCounts", acrossBlocks_[0])
             .PerPixel("blockMoments", acrossBlocks_[1])
             .PerPixel("blockSquares", acrossBlocks_[2])
-            .Uniform("placement", kWhole)
             .Uniform("planeGroups", groupsAcross)
             .Uniform("planeRuns", runsAcross)
             .DrawInto(acrossRuns_);
@@ -493,44 +486,38 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
         acrossRuns_.clear();
     }
     if (runsDown > 0) {
-        Fit(downRuns_, kTargets * strip, 2 * runsDown, kBlockSums, GL_RGBA32F);
+        FitSums(downRuns_, kTargets * strip, 2 * runsDown);
     } else {
         downRuns_.clear();
     }
     const auto bindBlocks = [&](Pass& pass, const std::vector<TexturePtr>& blocks, const std::vector<TexturePtr>& runs,
                                 int runCount) -> Pass& {
-        if (fromBlocks) {
-            pass.PerPixel("blockCounts", blocks[0])
-                .PerPixel("blockMoments", blocks[1])
-                .PerPixel("blockSquares", blocks[2])
-                .Uniform("planeRuns", runCount);
+        if (!fromBlocks) {
+            return pass;
         }
-        if (runCount > 0) {
-            pass.PerPixel("runCounts", runs[0]).PerPixel("runMoments", runs[1]).PerPixel("runSquares", runs[2]);
-        }
-        return pass;
+        // Without runs the blocks stand in for them, unread: an unbound sampler would read unit 0,
+        // which may hold a texture of another kind, and the draw would fail.
+        const std::vector<TexturePtr>& runSums = runCount > 0 ? runs : blocks;
+        return pass.PerPixel("blockCounts", blocks[0])
+            .PerPixel("blockMoments", blocks[1])
+            .PerPixel("blockSquares", blocks[2])
+            .PerPixel("runCounts", runSums[0])
+            .PerPixel("runMoments", runSums[1])
+            .PerPixel("runSquares", runSums[2])
+            .Uniform("planeRuns", runCount);
     };
     Pass first(storage, fromBlocks ? slideAcrossFromBlocks : slideAcross);
     weights(bindBlocks(first.PerPixel("tex", source), acrossBlocks_, acrossRuns_, runsAcross))
-        .Uniform("placement", kWhole)
         .Uniform("planeGroups", groupsAcross)
         .Uniform("sourceGroups", 0)
-        .Uniform("sourceStart", 0)
         .Uniform("frameSide", width)
-        .DrawInto(across_);
-    // Strip `part` of the down pass's targets, in clip space.
-    const auto stripPlacement = [&](int part) {
-        const float share = 1.0F / static_cast<float>(kTargets);
-        return glm::vec4(share, 1.0F, -1.0F + share * static_cast<float>(2 * part + 1), 0.0F);
-    };
-    for (int part = 0; fromBlocks && part < kTargets; ++part) {
+        .DrawIntoLayers(*across_);
+    if (fromBlocks) {
         Pass blocks(storage, blocksDown);
-        blocks.PerPixel("tex", across_[static_cast<std::size_t>(part)])
+        blocks.PerPixel("tex", across_)
             .Uniform("kernelReach", kernel.size)
-            .Uniform("placement", stripPlacement(part))
             .Uniform("planeGroups", groupsDown)
             .Uniform("sourceGroups", groupsAcross)
-            .Uniform("sourceStart", part * strip)
             .Uniform("frameSide", height)
             .DrawInto(downBlocks_);
     }
@@ -539,34 +526,26 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
         runs.PerPixel("blockCounts", downBlocks_[0])
             .PerPixel("blockMoments", downBlocks_[1])
             .PerPixel("blockSquares", downBlocks_[2])
-            .Uniform("placement", kWhole)
             .Uniform("planeGroups", groupsDown)
             .Uniform("planeRuns", runsDown)
             .DrawInto(downRuns_);
     }
-    for (int part = 0; part < kTargets; ++part) {
-        const glm::vec4 placement = stripPlacement(part);
-        Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
-        weights(bindBlocks(second.PerPixel("tex", across_[static_cast<std::size_t>(part)]), downBlocks_, downRuns_,
-                           runsDown))
-            .Uniform("placement", placement)
-            .Uniform("planeGroups", groupsDown)
-            .Uniform("sourceGroups", groupsAcross)
-            .Uniform("sourceStart", part * strip)
-            .Uniform("frameSide", height)
-            .DrawIntoLayers(*down_);
-    }
+    Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
+    weights(bindBlocks(second.PerPixel("tex", across_), downBlocks_, downRuns_, runsDown))
+        .Uniform("planeGroups", groupsDown)
+        .Uniform("sourceGroups", groupsAcross)
+        .Uniform("frameSide", height)
+        .DrawIntoLayers(*down_);
     Pass(storage, unpack)
         .PerPixel("blurred", down_)
         .PerPixel("tex", source)
-        .Uniform("placement", kWhole)
         .Uniform("planeGroups", groupsDown)
         .Uniform("sourceGroups", groupsAcross)
         .DrawInto(target.GetFirstTexture());
 }
 
 void SlidingWindowBlur::Release() {
-    across_.clear();
+    across_.reset();
     down_.reset();
     acrossBlocks_.clear();
     downBlocks_.clear();

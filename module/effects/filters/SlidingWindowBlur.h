@@ -27,8 +27,8 @@ public:
     void Release();
 
 private:
-    std::vector<TexturePtr> across_;
-    // The down pass's targets, as the layers of one array texture.
+    // The targets of the passes across and down, each the layers of one array texture.
+    TexturePtr across_;
     TexturePtr down_;
     // The sums of the levels, offsets and offsets squared of each block of samples, for wide kernels.
     std::vector<TexturePtr> acrossBlocks_;
