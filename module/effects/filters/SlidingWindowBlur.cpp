@@ -413,9 +413,9 @@ const ShaderSourceKeeper blocksAcross{"EffectBlur_blocksAcross", kSlidingVertex,
 const ShaderSourceKeeper blocksDown{"EffectBlur_blocksDown", kSlidingVertex,
                                     [] { return BlockText('y', DownSource()); }, "SlidingWindowBlur"};
 const ShaderSourceKeeper runSumsAcross{"EffectBlur_runsAcross", kSlidingVertex, [] { return RunText('x'); },
-                                    "SlidingWindowBlur"};
+                                       "SlidingWindowBlur"};
 const ShaderSourceKeeper runSumsDown{"EffectBlur_runsDown", kSlidingVertex, [] { return RunText('y'); },
-                                  "SlidingWindowBlur"};
+                                     "SlidingWindowBlur"};
 const ShaderSourceKeeper unpack{"EffectBlur_slideUnpack", kSlidingVertex, [] { return UnpackText(); },
                                 "SlidingWindowBlur"};
 
@@ -473,15 +473,20 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
         acrossBlocks_.clear();
         downBlocks_.clear();
     }
+    // Sums the runs of blocks along one axis from its blocks.
+    const auto sumRuns = [&](const ShaderSourceKeeper& program, const std::vector<TexturePtr>& blocks,
+                             const std::vector<TexturePtr>& runs, int groups, int runCount) {
+        Pass(storage, program)
+            .PerPixel("blockCounts", blocks[0])
+            .PerPixel("blockMoments", blocks[1])
+            .PerPixel("blockSquares", blocks[2])
+            .Uniform("planeGroups", groups)
+            .Uniform("planeRuns", runCount)
+            .DrawInto(runs);
+    };
     if (runsAcross > 0) {
         FitSums(acrossRuns_, 2 * runsAcross, height);
-        Pass runs(storage, runSumsAcross);
-        runs.PerPixel("blockCounts", acrossBlocks_[0])
-            .PerPixel("blockMoments", acrossBlocks_[1])
-            .PerPixel("blockSquares", acrossBlocks_[2])
-            .Uniform("planeGroups", groupsAcross)
-            .Uniform("planeRuns", runsAcross)
-            .DrawInto(acrossRuns_);
+        sumRuns(runSumsAcross, acrossBlocks_, acrossRuns_, groupsAcross, runsAcross);
     } else {
         acrossRuns_.clear();
     }
@@ -522,13 +527,7 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
             .DrawInto(downBlocks_);
     }
     if (runsDown > 0) {
-        Pass runs(storage, runSumsDown);
-        runs.PerPixel("blockCounts", downBlocks_[0])
-            .PerPixel("blockMoments", downBlocks_[1])
-            .PerPixel("blockSquares", downBlocks_[2])
-            .Uniform("planeGroups", groupsDown)
-            .Uniform("planeRuns", runsDown)
-            .DrawInto(downRuns_);
+        sumRuns(runSumsDown, downBlocks_, downRuns_, groupsDown, runsDown);
     }
     Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
     weights(bindBlocks(second.PerPixel("tex", across_), downBlocks_, downRuns_, runsDown))
