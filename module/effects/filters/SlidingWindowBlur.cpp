@@ -197,7 +197,7 @@ uniform sampler2D blockSquares;
 uniform sampler2D runCounts;
 uniform sampler2D runMoments;
 uniform sampler2D runSquares;
-{1}
+{0}
 void AddSamples(int from, int to, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
     for (int sample = from; sample <= to; ++sample) {{
         vec3 level = LevelAt(sample);
@@ -231,10 +231,10 @@ void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, 
     count = vec3(0.0);
     moment = vec3(0.0);
     squares = vec3(0.0);
-    int shift = reach % {2};
+    int shift = reach % {1};
     int blocks = groups + 1;
     int spanLow = -shift;
-    int spanEnd = blocks * {2} - shift;
+    int spanEnd = blocks * {1} - shift;
     int low = first - reach;
     int high = first + reach;
     if (low < spanLow) {{
@@ -244,25 +244,25 @@ void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, 
         AddEdge(LevelAt(spanEnd), spanEnd - first, high - first, count, moment, squares);
     }}
     int inHigh = min(high, spanEnd - 1);
-    int blockLow = (max(low, spanLow) + shift) / {2};
-    int blockHigh = (inHigh + 1 + shift) / {2};
-    AddSamples(blockHigh * {2} - shift, inHigh, first, count, moment, squares);
+    int blockLow = (max(low, spanLow) + shift) / {1};
+    int blockHigh = (inHigh + 1 + shift) / {1};
+    AddSamples(blockHigh * {1} - shift, inHigh, first, count, moment, squares);
     // The blocks that runs cover: runLow .. runHigh - 1.
     int runLow = blockHigh;
     int runHigh = blockHigh;
-    if (runs > 0 && (blockLow + {3} - 1) / {3} < blockHigh / {3}) {{
-        runLow = (blockLow + {3} - 1) / {3} * {3};
-        runHigh = blockHigh / {3} * {3};
-        AddUnits(runCounts, runMoments, runSquares, texel, parity * runs, runLow / {3}, runHigh / {3}, {4},
+    if (runs > 0 && (blockLow + {2} - 1) / {2} < blockHigh / {2}) {{
+        runLow = (blockLow + {2} - 1) / {2} * {2};
+        runHigh = blockHigh / {2} * {2};
+        AddUnits(runCounts, runMoments, runSquares, texel, parity * runs, runLow / {2}, runHigh / {2}, {3},
                  first + shift, count, moment, squares);
     }}
-    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * blocks, blockLow, runLow, {2}, first + shift,
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * blocks, blockLow, runLow, {1}, first + shift,
              count, moment, squares);
-    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * blocks, runHigh, blockHigh, {2}, first + shift,
+    AddUnits(blockCounts, blockMoments, blockSquares, texel, parity * blocks, runHigh, blockHigh, {1}, first + shift,
              count, moment, squares);
 }}
 )glsl",
-                       axis, UnitsSource(axis), kSamples, kBlocksARun, kRunSamples);
+                       UnitsSource(axis), kSamples, kBlocksARun, kRunSamples);
 }
 
 // The sums of each block of kSamples samples about its first, into three float targets: block t
