@@ -144,19 +144,27 @@ vec3 LevelAt(int sample) {{
                        kChannels);
 }
 
+// GLSL: `AddSamples`, which adds to a window's sums about sample `first` those of the samples `from`
+// .. `to` of the fragment's plane; after the reader.
+const char* const kSamplesSource = R"glsl(
+void AddSamples(int from, int to, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {
+    for (int sample = from; sample <= to; ++sample) {
+        vec3 level = LevelAt(sample);
+        float offset = float(sample - first);
+        count += level;
+        moment += level * offset;
+        squares += level * (offset * offset);
+    }
+}
+)glsl";
+
 // The window's sums at the fragment's first sample, from the samples themselves.
 const char* const kDirectStart = R"glsl(
 void Start(ivec2 texel, int parity, int first, out vec3 count, out vec3 moment, out vec3 squares) {
     count = vec3(0.0);
     moment = vec3(0.0);
     squares = vec3(0.0);
-    for (int i = -reach; i <= reach; ++i) {
-        vec3 level = LevelAt(first + i);
-        float offset = float(i);
-        count += level;
-        moment += level * offset;
-        squares += level * (offset * offset);
-    }
+    AddSamples(first - reach, first + reach, first, count, moment, squares);
 }
 )glsl";
 
@@ -198,15 +206,6 @@ uniform sampler2D runCounts;
 uniform sampler2D runMoments;
 uniform sampler2D runSquares;
 {0}
-void AddSamples(int from, int to, int first, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
-    for (int sample = from; sample <= to; ++sample) {{
-        vec3 level = LevelAt(sample);
-        float offset = float(sample - first);
-        count += level;
-        moment += level * offset;
-        squares += level * (offset * offset);
-    }}
-}}
 
 // The sums of the offsets and of their squares from 1 to `last` (less those from `last` + 1 to 0
 // when it is negative).
@@ -273,6 +272,7 @@ std::string BlockText(char axis, const std::string& reader) {
 out vec4 sums[3];
 const float kPackedLevelMaximum = 255.0;
 {2}
+{4}
 void main() {{
     ivec2 texel = ivec2(gl_FragCoord.xy);
     int blocks = groups + 1;
@@ -282,19 +282,13 @@ void main() {{
     vec3 count = vec3(0.0);
     vec3 moment = vec3(0.0);
     vec3 squares = vec3(0.0);
-    for (int i = 0; i < {3}; ++i) {{
-        vec3 level = LevelAt(first + i);
-        float offset = float(i);
-        count += level;
-        moment += level * offset;
-        squares += level * (offset * offset);
-    }}
+    AddSamples(first, first + {3} - 1, first, count, moment, squares);
     sums[0] = vec4(count, 0.0);
     sums[1] = vec4(moment, 0.0);
     sums[2] = vec4(squares, 0.0);
 }}
 )glsl",
-                       axis, kFlats, reader, kSamples);
+                       axis, kFlats, reader, kSamples, kSamplesSource);
 }
 
 // The sums of each run of kBlocksARun blocks about its first sample, from the blocks' sums, into
@@ -346,6 +340,7 @@ std::string SlidingText(char axis, const std::string& reader, const std::string&
 out uvec4 results[{2}];
 {3}
 {4}
+{8}
 {7}
 // Moves the window's sums from centre `centre` to the next.
 void Slide(int centre, inout vec3 count, inout vec3 moment, inout vec3 squares) {{
@@ -372,7 +367,7 @@ void main() {{
     uvec4 outputs;{6}
 }}
 )glsl",
-                       axis, kFlats, kTargets, kPackedLevelsGlsl, reader, kSamples, outputs, start);
+                       axis, kFlats, kTargets, kPackedLevelsGlsl, reader, kSamples, outputs, start, kSamplesSource);
 }
 
 // Pixel (x, y) of the frame: x in the down pass's strip and column (see above), y in its row of
@@ -490,11 +485,6 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
     } else {
         acrossRuns_.clear();
     }
-    if (runsDown > 0) {
-        FitSums(downRuns_, kTargets * strip, 2 * runsDown);
-    } else {
-        downRuns_.clear();
-    }
     const auto bindBlocks = [&](Pass& pass, const std::vector<TexturePtr>& blocks, const std::vector<TexturePtr>& runs,
                                 int runCount) -> Pass& {
         if (!fromBlocks) {
@@ -527,7 +517,10 @@ void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const G
             .DrawInto(downBlocks_);
     }
     if (runsDown > 0) {
+        FitSums(downRuns_, kTargets * strip, 2 * runsDown);
         sumRuns(runSumsDown, downBlocks_, downRuns_, groupsDown, runsDown);
+    } else {
+        downRuns_.clear();
     }
     Pass second(storage, fromBlocks ? slideDownFromBlocks : slideDown);
     weights(bindBlocks(second.PerPixel("tex", across_), downBlocks_, downRuns_, runsDown))
