@@ -34,6 +34,12 @@ FramePtr Pass::Rgba(const DataVideoPtr& input) const {
     return input->FrameData()->ConvertToRGBA(storage_);
 }
 
+Pass& Pass::Writes(std::string_view image, const TexturePtr& texture) {
+    program_.Uniform(image, static_cast<int>(images_.size()));
+    images_.push_back(texture);
+    return *this;
+}
+
 Pass& Pass::Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels) {
     program_.Uniform(sampler, static_cast<int>(inputs_.size()));
     inputs_.push_back({std::move(texture), wholeTexels});
@@ -44,6 +50,7 @@ void Pass::DrawInto(const Texture& target, const Quad& mesh) const {
     BindAll(target);
     mesh.Activate();
     mesh.Draw(program_);
+    EndImageWrites();
 }
 
 void Pass::DrawInto(std::span<const TexturePtr> targets) const {
@@ -56,6 +63,7 @@ void Pass::DrawInto(std::span<const TexturePtr> targets) const {
     BindInputs(*targets.front());
     storage_.Quad().Activate();
     storage_.Quad().Draw(program_);
+    EndImageWrites();
 }
 
 void Pass::DrawIntoLayers(const Texture& target) const {
@@ -63,12 +71,14 @@ void Pass::DrawIntoLayers(const Texture& target) const {
     BindInputs(target);
     storage_.Quad().Activate();
     storage_.Quad().Draw(program_);
+    EndImageWrites();
 }
 
 void Pass::DrawInto(const Frame& target, const Mesh3d& mesh) const {
     BindAll(target.GetFirstTexture());
     mesh.Activate();
     mesh.Draw(program_);
+    EndImageWrites();
 }
 
 void Pass::BindAll(const Texture& targetTexture) const {
@@ -83,6 +93,21 @@ void Pass::BindInputs(const Texture& targetTexture) const {
             SampleWholeTexels(texture, targetTexture);
         }
         texture.Use(static_cast<int>(unit));
+    }
+    for (std::size_t unit = 0; unit < images_.size(); ++unit) {
+        const Texture& image = *images_[unit];
+        glBindImageTexture(static_cast<GLuint>(unit), image.Id(), 0, image.Layers() > 0 ? GL_TRUE : GL_FALSE, 0,
+                           GL_WRITE_ONLY, image.InternalFormat());
+    }
+}
+
+void Pass::EndImageWrites() const {
+    if (images_.empty()) {
+        return;
+    }
+    glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
+    for (std::size_t unit = 0; unit < images_.size(); ++unit) {
+        glBindImageTexture(static_cast<GLuint>(unit), 0, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R8);
     }
 }
 

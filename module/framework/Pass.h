@@ -33,6 +33,11 @@ public:
     Pass& PerPixel(std::string_view sampler, const TexturePtr& texture) { return Bind(sampler, texture, true); }
     Pass& Sampled(std::string_view sampler, const TexturePtr& texture) { return Bind(sampler, texture, false); }
 
+    /// Binds `texture`, plain or array, for the program to write with imageStore in the image uniform
+    /// `image`, to image units 0, 1, ... in the order they are named. The draw makes what it wrote
+    /// visible to the reads of later draws and unbinds it.
+    Pass& Writes(std::string_view image, const TexturePtr& texture);
+
     template <class T>
     Pass& Uniform(std::string_view name, const T& value) {
         program_.Uniform(name, value);
@@ -68,10 +73,13 @@ private:
     Pass& Bind(std::string_view sampler, TexturePtr texture, bool wholeTexels);
     void BindAll(const Texture& targetTexture) const;
     void BindInputs(const Texture& targetTexture) const;
+    // Makes what the draw wrote to images visible to later reads and unbinds the images.
+    void EndImageWrites() const;
 
     const ShaderStorage& storage_;
     ShaderProgram& program_;
     std::vector<Input> inputs_;
+    std::vector<TexturePtr> images_;
 };
 
 /// Samples `input` with nearest filtering until the end of the task when it is the size of

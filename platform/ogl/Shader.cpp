@@ -114,8 +114,9 @@ std::string ShaderSources::FragmentText() const {
 
 ShaderSourceKeeper::ShaderSourceKeeper(std::string name, std::variant<VShader::Id, std::string> vertex,
                                        std::variant<std::string, std::function<std::string()>> fragment,
-                                       std::string sourceFile)
+                                       std::string sourceFile, std::string extensions)
     : sources_{std::move(name), std::move(vertex), std::move(fragment), std::move(sourceFile)} {
+    sources_.extensions = std::move(extensions);
     auto& registry = Keepers();
     const std::lock_guard lock(registry.mutex);
     registry.sources.push_back(&sources_);
@@ -168,16 +169,17 @@ std::string VertexPrelude() {
     return std::string(kGlslVersion) + kLineReset;
 }
 
-std::string FragmentPrelude() {
-    return std::string(kGlslVersion) + kFragmentFunctions + kLineReset;
+std::string FragmentPrelude(std::string_view extensions) {
+    return std::string(kGlslVersion).append(extensions) + kFragmentFunctions + kLineReset;
 }
 
-ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText)
+ShaderProgram::ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText,
+                             std::string_view extensions)
     : name_(std::move(name)) {
     const GLuint vertex = Compile(name_, GL_VERTEX_SHADER, VertexPrelude() + vertexText);
     GLuint fragment = 0;
     try {
-        fragment = Compile(name_, GL_FRAGMENT_SHADER, FragmentPrelude() + fragmentText);
+        fragment = Compile(name_, GL_FRAGMENT_SHADER, FragmentPrelude(extensions) + fragmentText);
     } catch (...) {
         glDeleteShader(vertex);
         throw;

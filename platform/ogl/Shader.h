@@ -53,6 +53,9 @@ struct ShaderSources {
     std::string sourceFile;
     /// Set only by FromText.
     std::shared_ptr<const Holder> holder = nullptr;
+    /// The `#extension` lines that the fragment text needs, which must come before any code: they
+    /// follow the version line.
+    std::string extensions = {};
 
     /// Sources of texts that arrived at run time, from a user: their name need not tell them from
     /// other texts, since the storage finds their program again only for the same texts, and lets
@@ -69,7 +72,8 @@ struct ShaderSources {
 class ShaderSourceKeeper {
 public:
     ShaderSourceKeeper(std::string name, std::variant<VShader::Id, std::string> vertex,
-                       std::variant<std::string, std::function<std::string()>> fragment, std::string sourceFile);
+                       std::variant<std::string, std::function<std::string()>> fragment, std::string sourceFile,
+                       std::string extensions = {});
     ~ShaderSourceKeeper();
     ShaderSourceKeeper(const ShaderSourceKeeper&) = delete;
     ShaderSourceKeeper& operator=(const ShaderSourceKeeper&) = delete;
@@ -84,17 +88,18 @@ private:
     ShaderSources sources_;
 };
 
-/// The text every program is compiled with ahead of its own: the version line, the `kelpin_`
-/// functions for fragment shaders, and a line reset so that the driver's log counts the program's
-/// own lines.
+/// The text every program is compiled with ahead of its own: the version line, a fragment text's
+/// `#extension` lines, the `kelpin_` functions for fragment shaders, and a line reset so that the
+/// driver's log counts the program's own lines.
 std::string VertexPrelude();
-std::string FragmentPrelude();
+std::string FragmentPrelude(std::string_view extensions = {});
 
 /// A linked program. Uniforms are set by name; a name the program does not declare is ignored.
 /// OpenGL thread only.
 class ShaderProgram {
 public:
-    ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText);
+    ShaderProgram(std::string name, const std::string& vertexText, const std::string& fragmentText,
+                  std::string_view extensions = {});
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;

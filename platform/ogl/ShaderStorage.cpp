@@ -178,7 +178,8 @@ ShaderProgram& ShaderStorage::MakeShader(const ShaderSources& sources) const {
             }
         }
         Entry entry;
-        entry.program = std::make_unique<ShaderProgram>(sources.name, sources.VertexText(), sources.FragmentText());
+        entry.program = std::make_unique<ShaderProgram>(sources.name, sources.VertexText(), sources.FragmentText(),
+                                                        sources.extensions);
         ++builds_;
         return *programs_[sources.name].emplace_back(std::move(entry)).program;
     }

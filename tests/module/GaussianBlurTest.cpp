@@ -202,11 +202,9 @@ TEST(EffectBlurGaussian, StaysWithinALevelOfTheSumOnHardEdgesJustPastEachDepthOf
 
 TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReach) {
     // The fast kernel is nearly flat out to sharp ends 3 s pixels out: a step, probed from 2 s to
-    // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet: either side of
-    // the least reach of sliding windows (6 taps) and of the least whose first window is summed
-    // from blocks (64 taps), reaches that lay the blocks 0, 19, 25 and 28 samples back from the
-    // fragments, beside runs of blocks (from 256 taps) and without, to the widest; 1366 pixels make
-    // planes that no fragment's 32 samples divide.
+    // 3.5 s on both sides, a one-pixel checker and noise, at the sizes users meet, from either side
+    // of the least reach of sliding windows (6 taps) to the widest; rows of 1366 pixels end in part
+    // of a texel of four and of a strip of four texels.
     struct FastCase {
         int width;
         int height;
@@ -245,8 +243,9 @@ TEST(EffectBlurGaussian, FastRuleStaysWithinALevelOfTheSumOnHardEdgesAtEveryReac
 
 TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
     // 16384 samples along one axis: the running sums' largest values and most levels, and either
-    // side of the widest sliding window (2000 taps, the running sums from 2001); a thumbnail whose
-    // kernel reaches far past both ends. Alpha stays the centre's.
+    // side of the widest sliding window (2000 taps, the running sums from 2001); thumbnails whose
+    // kernel reaches far past both ends, of odd sides too, whose two planes differ in length. Alpha
+    // stays the centre's.
     struct StripCase {
         int width;
         int height;
@@ -255,7 +254,8 @@ TEST(EffectBlurGaussian, FastRuleMatchesTheSumOnTheWidestStripsAndThumbnails) {
     for (const auto [width, height, radius] :
          {StripCase{16384, 1, 0.002}, StripCase{16384, 1, 0.05}, StripCase{16384, 1, 0.2442},
           StripCase{16384, 1, 0.2443}, StripCase{16384, 1, 1.0}, StripCase{1, 16384, 0.3}, StripCase{1, 16384, 0.2442},
-          StripCase{16384, 3, 0.6}, StripCase{96, 54, 0.75}, StripCase{96, 54, 1.0}, StripCase{54, 96, 1.0}}) {
+          StripCase{16384, 3, 0.6}, StripCase{96, 54, 0.75}, StripCase{96, 54, 1.0}, StripCase{54, 96, 1.0},
+          StripCase{97, 55, 1.0}, StripCase{55, 97, 1.0}, StripCase{12, 7, 1.0}}) {
         for (const Image& input : {Noise(width, height), Pattern(width, height, 3)}) {
             const Image rendered = RenderOneInput("EffectBlurGaussian", Settings(radius, true), input);
             const std::vector<int> columns = Probes(width);

@@ -1,10 +1,8 @@
 #pragma once
 // The blur of a kernel that is nearly flat out to sharp ends, such as the Gaussian blur's fast rule
 // (a Gaussian cut at half a deviation), for kernels of a few to a few thousand taps a side on frames of
-// 8-bit channels: each fragment works out several consecutive samples of one parity plane by
-// sliding the window's sums along it, so that after the first each costs two reads. OpenGL thread.
-
-#include <vector>
+// 8-bit channels: each fragment works out a whole line of one parity plane by sliding the window's
+// sums along it, so that each sample costs two reads whatever the reach. OpenGL thread.
 
 #include "effects/filters/RunningSumBlur.h"
 #include "framework/GaussianBlur.h"
@@ -27,15 +25,11 @@ public:
     void Release();
 
 private:
-    // The targets of the passes across and down, each the layers of one array texture.
+    // The passes' lines, across and then down, packed four pixels a texel.
     TexturePtr across_;
     TexturePtr down_;
-    // The sums of the levels, offsets and offsets squared of each block of samples, for wide kernels.
-    std::vector<TexturePtr> acrossBlocks_;
-    std::vector<TexturePtr> downBlocks_;
-    // The same of each run of blocks, for the widest kernels.
-    std::vector<TexturePtr> acrossRuns_;
-    std::vector<TexturePtr> downRuns_;
+    // The target that the passes draw their lines' fragments into; they write only the images.
+    TexturePtr lanes_;
 };
 
 }  // namespace Kelpin::Ogl
