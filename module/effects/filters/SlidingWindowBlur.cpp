@@ -43,7 +43,7 @@ constexpr int kTileSide = 64;
 constexpr int kTilesASide = 8;
 constexpr int kLaneSide = kTileSide * kTilesASide;
 constexpr int kMostLanes = kTilesASide * kTilesASide * kTileSide / 4 * 16;
-static_assert(kMostLanes >= 16384, "a pass takes a line of each row or of each four columns of the widest frame");
+static_assert(kMostLanes >= 16384, "a pass takes a line of each row or of each four columns of a frame 16384 wide");
 
 int Groups(int side) {
     return (side + kPixelsATexel - 1) / kPixelsATexel;
@@ -289,8 +289,10 @@ const ShaderSourceKeeper unpack{"EffectBlur_slideUnpack", VShader::Id::FullFrame
 
 bool UsesSlidingWindows(const GaussianKernel& kernel, const Frame& frame) {
     const GLenum format = frame.GetFirstTexture().InternalFormat();
+    const Conf::FrameInfo& info = frame.GetFrameInfo();
     return kernel.size >= kLeastSlidingReach && kernel.size <= kMostSlidingReach &&
-           (format == GL_RGBA8 || format == GL_RGB8);
+           (format == GL_RGBA8 || format == GL_RGB8) && info.height <= kMostLanes &&
+           2 * Groups(info.width) <= kMostLanes;
 }
 
 void SlidingWindowBlur::Run(const FramePtr& source, const Frame& target, const GaussianKernel& kernel,

@@ -10,7 +10,7 @@
 namespace Kelpin::Ogl {
 
 /// Whether a kernel is summed this way on `frame`: one of 6 to 2000 taps a side, on a frame of
-/// 8-bit channels.
+/// 8-bit channels and of at most 16384 rows.
 bool UsesSlidingWindows(const GaussianKernel& kernel, const Frame& frame);
 
 /// The textures between the passes, kept for the next frame of the same size.
