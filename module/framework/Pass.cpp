@@ -1,7 +1,5 @@
 #include "framework/Pass.h"
 
-#include <vector>
-
 #include "ogl/EnableState.h"
 
 namespace Kelpin::Ogl {
@@ -50,19 +48,6 @@ void Pass::DrawInto(const Texture& target, const Quad& mesh) const {
     BindAll(target);
     mesh.Activate();
     mesh.Draw(program_);
-    EndImageWrites();
-}
-
-void Pass::DrawInto(std::span<const TexturePtr> targets) const {
-    std::vector<const Texture*> textures;
-    textures.reserve(targets.size());
-    for (const TexturePtr& target : targets) {
-        textures.push_back(target.get());
-    }
-    storage_.FBO().Attach(textures);
-    BindInputs(*targets.front());
-    storage_.Quad().Activate();
-    storage_.Quad().Draw(program_);
     EndImageWrites();
 }
 

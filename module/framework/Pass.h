@@ -8,7 +8,6 @@
 // (cheaper, and the same picture); Sampled is for inputs read between texels. OpenGL thread.
 
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +48,6 @@ public:
     void DrawInto(const Frame& target, const Quad& mesh) const { DrawInto(target.GetFirstTexture(), mesh); }
     void DrawInto(const Texture& target) const { DrawInto(target, storage_.Quad()); }
     void DrawInto(const Texture& target, const Quad& mesh) const;
-    /// Draws the full-frame quad over the whole of `targets`, textures of one size that take the
-    /// program's outputs 0, 1, ... in turn.
-    void DrawInto(std::span<const TexturePtr> targets) const;
     /// Draws the full-frame quad over the whole of the array texture `target`, whose layers take
     /// the program's outputs 0, 1, ... in turn.
     void DrawIntoLayers(const Texture& target) const;
